@@ -111,6 +111,10 @@ class CountingMessages : public ui::MessageBoxes {
   public:
     int shown = 0;
     void show(QWidget*, const QString&, const QString&) override { ++shown; }
+    ui::SaveChoice askSaveChanges(QWidget*, const QString&, const QString&) override {
+        return ui::SaveChoice::Discard;
+    }
+    bool confirm(QWidget*, const QString&, const QString&) override { return true; }
 };
 
 struct Batch {

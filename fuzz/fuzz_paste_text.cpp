@@ -1,6 +1,7 @@
 // Clipboard text and block text laid over a grid: the first four bytes
 // choose the selection (corners may lie outside the grid), the rest is the
-// text. Nothing outside the selection may change.
+// text. Nothing outside the selection may change, except that a paste into
+// one selected cell reaches as far as its block and the grid do.
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,12 +24,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     grid.setCurrentCell({coordinate(data[0], kRows), coordinate(data[1], kColumns)});
     grid.setSelectionCorner({coordinate(data[2], kRows), coordinate(data[3], kColumns)});
-    const Region selection = grid.selection();
+    Region selection = grid.selection();
     const bool asClipboard = (data[4] & 1) != 0;
     const std::string_view text(reinterpret_cast<const char*>(data + 5), size - 5);
 
     if (asClipboard) {
-        pasteText(grid, text);
+        const bool oneCell = selection.rowCount() == 1 && selection.columnCount() == 1;
+        const PasteResult pasted = pasteText(grid, text);
+        if (pasted.rowsLeftOut < 0 || pasted.columnsLeftOut < 0) std::abort();
+        if (oneCell && !text.empty()) {
+            if (pasted.region.top != selection.top || pasted.region.left != selection.left)
+                std::abort();
+            if (pasted.region.rowCount() + pasted.rowsLeftOut != pasted.blockRows ||
+                pasted.region.columnCount() + pasted.columnsLeftOut != pasted.blockColumns)
+                std::abort();
+            selection = pasted.region;
+        } else if (!text.empty() && !(pasted.region == selection)) {
+            std::abort();
+        }
     } else {
         grid.setClip(selection, text);
     }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -67,11 +68,24 @@ std::optional<std::string_view> runErrorMessage(int number, RunErrorWindow windo
 // The error a command leaves behind: 0 while none is pending. A command
 // clears it when it starts; each failing step stores its number, so after
 // the command it holds the last failure. Showing the message leaves it as is.
+// A file error also keeps what the user needs to act on it: which file, and
+// the system's reason, shown below the numbered message.
 struct PendingError {
     int number = err::kNone;
+    std::string detail;
 
-    void clear() { number = err::kNone; }
-    void set(int errorNumber) { number = errorNumber; }
+    void clear() {
+        number = err::kNone;
+        detail.clear();
+    }
+    void set(int errorNumber) {
+        number = errorNumber;
+        detail.clear();
+    }
+    void set(int errorNumber, std::string what) {
+        number = errorNumber;
+        detail = std::move(what);
+    }
     bool isPending() const { return number != err::kNone; }
 };
 

@@ -102,4 +102,15 @@ std::string encodeWindows1252(std::string_view utf8) {
     return out;
 }
 
+bool fitsWindows1252(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(utf8, i, cp);
+        if (len == 0) return false;
+        if (byteOf(cp) == '?' && cp != U'?') return false;
+        i += len;
+    }
+    return true;
+}
+
 }  // namespace qarv

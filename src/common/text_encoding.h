@@ -16,4 +16,7 @@ std::string decodeWindows1252(std::string_view bytes);
 // UTF-8, are written as "?".
 std::string encodeWindows1252(std::string_view utf8);
 
+// Whether encodeWindows1252 keeps every character of the text.
+bool fitsWindows1252(std::string_view utf8);
+
 }  // namespace qarv

@@ -111,6 +111,17 @@ bool writeAnalysisFile(const std::filesystem::path& path, AnalysisSheet& sheet, 
     return false;
 }
 
+std::vector<CellPos> cellsOutsideWindows1252(const AnalysisSheet& sheet) {
+    std::vector<CellPos> cells;
+    const Region area = sheet.dataArea();
+    for (int r = area.top; r <= area.bottom; ++r) {
+        for (int c = area.left; c <= area.right; ++c) {
+            if (!fitsWindows1252(sheet.text(r, c))) cells.push_back({r, c});
+        }
+    }
+    return cells;
+}
+
 void layBlockText(AnalysisSheet& sheet, std::string_view blockText) {
     sheet.selectDataArea();
     sheet.setClip(sheet.selection(), blockText);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "sheet/analysis_sheet.h"
 
@@ -39,6 +40,10 @@ AnalysisFileText readAnalysisFile(const std::filesystem::path& path);
 // Selects the data area, as saving does on the grid.
 bool writeAnalysisFile(const std::filesystem::path& path, AnalysisSheet& sheet,
                        std::string* error = nullptr, std::error_code* code = nullptr);
+
+// The cells of the data area that an analysis file cannot hold as they are:
+// characters outside Windows-1252 are written as "?". In row order.
+std::vector<CellPos> cellsOutsideWindows1252(const AnalysisSheet& sheet);
 
 // Selects the data area and lays the block text over it; cells the text does
 // not reach keep their texts.

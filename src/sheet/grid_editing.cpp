@@ -80,16 +80,62 @@ void emptySelection(TextGrid& grid) {
     }
 }
 
-void pasteText(TextGrid& grid, std::string_view text) {
-    if (text.empty()) return;
+namespace {
+
+// The clipboard text without its one final line break.
+std::string_view withoutFinalBreak(std::string_view text) {
     if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") {
         text.remove_suffix(2);
-    } else if (text.back() == '\r' || text.back() == '\n') {
+    } else if (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
         text.remove_suffix(1);
     }
-    // Only the rows that land in the selection are looked at: a clipboard
-    // of any size costs no more than the selection it fills.
-    const Region target = grid.selection();
+    return text;
+}
+
+}  // namespace
+
+BlockSize clipboardBlockSize(std::string_view text) {
+    BlockSize size;
+    if (text.empty()) return size;
+    text = withoutFinalBreak(text);
+    int columns = 1;
+    size.rows = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\t') {
+            ++columns;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            size.columns = std::max(size.columns, columns);
+            columns = 1;
+            ++size.rows;
+        }
+    }
+    size.columns = std::max(size.columns, columns);
+    return size;
+}
+
+PasteResult pasteText(TextGrid& grid, std::string_view text) {
+    PasteResult result;
+    if (text.empty()) return result;
+    const BlockSize block = clipboardBlockSize(text);
+    result.blockRows = block.rows;
+    result.blockColumns = block.columns;
+    text = withoutFinalBreak(text);
+    Region target = grid.selection();
+    if (target.rowCount() == 1 && target.columnCount() == 1) {
+        // One cell: the block reaches as far as the grid does.
+        const CellPos from = grid.currentCell();
+        const int bottom = std::min(from.row + block.rows - 1, grid.rowCount() - 1);
+        const int right = std::min(from.column + block.columns - 1, grid.columnCount() - 1);
+        target = {from.row, from.column, std::max(bottom, from.row), std::max(right, from.column)};
+        result.rowsLeftOut = block.rows - target.rowCount();
+        result.columnsLeftOut = block.columns - target.columnCount();
+        grid.setSelectionCorner({target.bottom, target.right});
+    }
+    result.region = target;
+    // Only the rows that land in the target are looked at: a clipboard of
+    // any size costs no more than the cells it fills.
     std::size_t end = 0;
     for (int row = 0; row < target.rowCount() && end < text.size(); ++row) {
         const std::size_t lineEnd = text.find_first_of("\r\n", end);
@@ -106,7 +152,8 @@ void pasteText(TextGrid& grid, std::string_view text) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i] == '\n' && (i == 0 || rows[i - 1] != '\r')) rows[i] = '\r';
     }
-    grid.setClip(grid.selection(), rows);
+    grid.setClip(target, rows);
+    return result;
 }
 
 void selectAll(TextGrid& grid, int firstRow, int firstColumn) {

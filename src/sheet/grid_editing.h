@@ -26,11 +26,32 @@ void typeCharacter(TextGrid& grid, char32_t code, EnterMove move);
 std::string selectionText(const TextGrid& grid);
 // Empties every cell of the selection (Delete, and Cut after copying).
 void emptySelection(TextGrid& grid);
+// What Paste did: the cells the text was laid over, and how much of the
+// clipboard's block did not fit in the grid.
+struct PasteResult {
+    Region region;
+    int blockRows = 0;
+    int blockColumns = 0;
+    int rowsLeftOut = 0;
+    int columnsLeftOut = 0;
+    friend bool operator==(const PasteResult&, const PasteResult&) = default;
+};
+
 // Lays clipboard text over the selection. Text copied from other programs
-// ends its lines with CR LF and usually ends with a line break: CR LF counts
-// as one row break and one final line break is ignored, so the block lands
-// exactly and no cell beyond it is emptied. Empty text changes nothing.
-void pasteText(TextGrid& grid, std::string_view text);
+// ends its lines with CR LF (or LF) and usually ends with a line break: each
+// counts as one row break and one final line break is ignored, so the block
+// lands exactly and no cell beyond it is emptied. With one cell selected the
+// whole block goes in from that cell rightwards and downwards, as far as the
+// grid reaches, and is selected afterwards; a larger selection takes what
+// lands in it. Empty text changes nothing.
+PasteResult pasteText(TextGrid& grid, std::string_view text);
+
+// The rows and columns of a clipboard block (as Paste reads it).
+struct BlockSize {
+    int rows = 0;
+    int columns = 0;
+};
+BlockSize clipboardBlockSize(std::string_view text);
 
 // Select All: from (firstRow, firstColumn) to the last row and column;
 // the first visible row becomes firstRow.

@@ -158,4 +158,58 @@ void TextGrid::removeRow(int row) {
     rows_.erase(rows_.begin() + row);
 }
 
+std::size_t TextGrid::Snapshot::bytes() const {
+    std::size_t total = sizeof(Snapshot) + columnWidths.size() * sizeof(std::optional<int>) +
+                        columnAlignments.size() * sizeof(std::optional<CellAlignment>);
+    for (const auto& [pos, cell] : cells) total += sizeof(pos) + sizeof(cell) + cell.text.size();
+    return total;
+}
+
+TextGrid::Snapshot TextGrid::snapshot(const Region& region) const {
+    Snapshot out;
+    out.rowCount = rowCount();
+    out.columnCount = columnCount_;
+    out.region = {std::max(region.top, 0), std::max(region.left, 0),
+                  std::min(region.bottom, rowCount() - 1),
+                  std::min(region.right, columnCount_ - 1)};
+    const Cell empty;
+    for (int r = out.region.top; r <= out.region.bottom; ++r) {
+        for (int c = out.region.left; c <= out.region.right; ++c) {
+            const Cell& cell = rows_[r][c];
+            if (!(cell == empty)) out.cells.emplace_back(CellPos{r, c}, cell);
+        }
+    }
+    return out;
+}
+
+TextGrid::Snapshot TextGrid::wholeSnapshot() const {
+    Snapshot out = snapshot(all());
+    out.whole = true;
+    out.columnWidths = columnWidths_;
+    out.columnAlignments = columnAlignments_;
+    return out;
+}
+
+void TextGrid::restore(const Snapshot& snapshot) {
+    if (snapshot.whole) {
+        setColumnCount(snapshot.columnCount);
+        setRowCount(snapshot.rowCount);
+        clearSheet();
+        columnWidths_ = snapshot.columnWidths;
+        columnAlignments_ = snapshot.columnAlignments;
+        columnWidths_.resize(static_cast<std::size_t>(columnCount_));
+        columnAlignments_.resize(static_cast<std::size_t>(columnCount_));
+    } else {
+        const Region& region = snapshot.region;
+        for (int r = region.top; r <= region.bottom; ++r) {
+            for (int c = region.left; c <= region.right; ++c) {
+                if (Cell* cell = cellAt(r, c)) *cell = Cell{};
+            }
+        }
+    }
+    for (const auto& [pos, saved] : snapshot.cells) {
+        if (Cell* cell = cellAt(pos.row, pos.column)) *cell = saved;
+    }
+}
+
 }  // namespace qarv

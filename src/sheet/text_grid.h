@@ -33,6 +33,29 @@ struct Region {
 
 class TextGrid {
   public:
+    struct Cell {
+        std::string text;
+        std::optional<CellAlignment> alignment;
+        std::optional<Rgb> colour;
+        friend bool operator==(const Cell&, const Cell&) = default;
+    };
+
+    // The cells of a region, or of the whole grid with its shape and column
+    // settings, as they were at one moment: what undo and redo put back.
+    // Only cells that are not empty are kept.
+    struct Snapshot {
+        bool whole = false;
+        Region region;  // the cells held; for a whole grid, all of it
+        int rowCount = 0;
+        int columnCount = 0;
+        std::vector<std::optional<int>> columnWidths;                // whole grid only
+        std::vector<std::optional<CellAlignment>> columnAlignments;  // whole grid only
+        std::vector<std::pair<CellPos, Cell>> cells;
+        friend bool operator==(const Snapshot&, const Snapshot&) = default;
+        // Roughly the memory it takes, for keeping a history bounded.
+        std::size_t bytes() const;
+    };
+
     TextGrid(int rows, int columns);
 
     int rowCount() const { return static_cast<int>(rows_.size()); }
@@ -90,12 +113,15 @@ class TextGrid {
     // Removes the row at `row`; ignored outside the sheet.
     void removeRow(int row);
 
+    // A copy of the region's cells (clipped to the grid), or of the whole grid.
+    Snapshot snapshot(const Region& region) const;
+    Snapshot wholeSnapshot() const;
+    // Puts the snapshot's cells back: a region's cells all take their saved
+    // state (empty where none was kept); a whole grid also gets its shape and
+    // column settings back.
+    void restore(const Snapshot& snapshot);
+
   private:
-    struct Cell {
-        std::string text;
-        std::optional<CellAlignment> alignment;
-        std::optional<Rgb> colour;
-    };
     Cell* cellAt(int row, int column);
     const Cell* cellAt(int row, int column) const;
 

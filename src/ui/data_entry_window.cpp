@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -42,12 +43,39 @@ const QString kFeatureLine =
 const QString kOpenFilter = QStringLiteral("Spinel(*.dor) |*.dor");
 const QString kSaveFilter = QStringLiteral("Spinel files(*.dor) |*.dor");
 const QString kNoSelectedFile = QStringLiteral("No Selected File");
-const QString kCreditLine = QStringLiteral("Qarvelion " QARVELION_VERSION " - free software for mineralogists");
+const QString kCreditLine =
+    QStringLiteral("Qarvelion " QARVELION_VERSION " - free software for mineralogists");
 
 const QString kStartupTitle = QStringLiteral("Start-up Screen");
 const QString kNewFileTitle = QStringLiteral("New  File");
 const QString kOpenFileTitle = QStringLiteral("Open  File");
 const QString kSaveAsTitle = QStringLiteral("Save As");
+
+// The question before a changed sheet is replaced or left.
+QString saveChangesQuestion(const QString& documentPath) {
+    if (documentPath.isEmpty()) return QStringLiteral("Save changes to the new sheet?");
+    return QStringLiteral("Save changes to \"%1\"?").arg(QFileInfo(documentPath).fileName());
+}
+
+// The warning before saving text that an analysis file cannot hold.
+QString windows1252Warning(const AnalysisSheet& sheet, const std::vector<CellPos>& cells) {
+    constexpr std::size_t kListed = 8;
+    QString list;
+    for (std::size_t i = 0; i < cells.size() && i < kListed; ++i) {
+        const CellPos cell = cells[i];
+        list += QStringLiteral("\n  row %1, %2: %3")
+                    .arg(cell.row)
+                    .arg(QString::fromStdString(sheet.text(0, cell.column)).trimmed(),
+                         QString::fromStdString(sheet.text(cell.row, cell.column)));
+    }
+    if (cells.size() > kListed)
+        list += QStringLiteral("\n  and %1 more").arg(cells.size() - kListed);
+    return QStringLiteral(
+               "Analysis files store text in the Windows-1252 character set, which cannot "
+               "hold some characters of these cells; each of them would be saved as \"?\":%1"
+               "\n\nSave anyway?")
+        .arg(list);
+}
 
 // The toolbar: button number, tip text, icon, command. Numbers without an
 // entry are separators.
@@ -137,6 +165,9 @@ std::vector<MenuSpec> menuTree() {
              {"mnuEditPaste", "Paste", "Ctrl+P", &DataEntryWindow::paste},
              {"mnuEditDelete", "Delete", "Ctrl+L", &DataEntryWindow::deleteCells},
              {"mnuEditSelectAll", "Select All", "Ctrl+E", &DataEntryWindow::selectAllCells},
+             kSeparator,
+             {"mnuEditUndo", "Undo", "Ctrl+Z", &DataEntryWindow::undo},
+             {"mnuEditRedo", "Redo", "Ctrl+Shift+Z", &DataEntryWindow::redo},
          }},
         {"mnuCalculate",
          QStringLiteral("Calculate"),
@@ -172,8 +203,11 @@ class DataEntryRunHost : public RunHost {
                                                   QString::fromUtf8(oxygens.data(), oxygens.size()),
                                                   QString::fromUtf8(method.data(), method.size()));
     }
-    bool analysisFileOpened() const override { return w_.menuAction("mnuOpen")->isChecked(); }
+    bool analysisFileOpened() const override {
+        return sheetHoldsAnalyses || w_.menuAction("mnuOpen")->isChecked();
+    }
     void showOpenDialog(std::string_view filter) override {
+        dialogShown = true;
         dialog_.filter = QString::fromUtf8(filter.data(), static_cast<int>(filter.size()));
         dialog_.fileName =
             context_.platform.dialogs->openFile(&w_, dialog_.filter, dialog_.fileName);
@@ -198,6 +232,8 @@ class DataEntryRunHost : public RunHost {
     std::function<void(const QString&)> emitTitle;
     std::function<void(const QString&)> filePanel;
     std::function<void()> showError;
+    bool sheetHoldsAnalyses = false;
+    bool dialogShown = false;
 
   private:
     DataEntryWindow& w_;
@@ -280,10 +316,15 @@ DataEntryWindow::DataEntryWindow(AppContext& context, QWidget* parent)
     sheetView_->editBuffer()->setObjectName(QStringLiteral("Text1"));
     sheetView_->setFont(gridFont());
     layout->addWidget(sheetView_, 1);
+    sheetView_->setHistory(&history_);
     connect(sheetView_, &GridView::contextMenuWanted, this, [this](const QPoint& pos) {
         // Horizontally centred on the mouse pointer.
         const QSize size = editMenu_->sizeHint();
         editMenu_->popup(QPoint(pos.x() - size.width() / 2, pos.y()));
+    });
+    connect(sheetView_, &GridView::edited, this, &DataEntryWindow::updateUndoActions);
+    connect(sheetView_, &GridView::deleteKeyPressed, this, [this] {
+        if (menuAction(QStringLiteral("mnuEditDelete"))->isEnabled()) deleteCells();
     });
     setCentralWidget(central);
 
@@ -374,6 +415,8 @@ void DataEntryWindow::buildMenus() {
                                     if (action->isCheckable()) action->setChecked(!checked);
                                     context_.pending.clear();
                                     (this->*command)();
+                                    // A failure is reported as the toolbar reports it.
+                                    showRunError();
                                 });
                         menuActions_[action->objectName()] = action;
                     }
@@ -382,6 +425,10 @@ void DataEntryWindow::buildMenus() {
         fill(menu, row.items);
     }
     menuAction(QStringLiteral("mnuOpen"))->setCheckable(true);
+    // Ctrl+V pastes too, as in every other program.
+    menuAction(QStringLiteral("mnuEditPaste"))
+        ->setShortcuts(
+            {QKeySequence(QStringLiteral("Ctrl+P")), QKeySequence(QStringLiteral("Ctrl+V"))});
 
     // "About" is a menu title that runs its command at once.
     QAction* aboutAction = menuBar()->addAction(QStringLiteral("About"));
@@ -439,8 +486,10 @@ void DataEntryWindow::pressToolbarButton(int number) {
 void DataEntryWindow::showRunError() {
     const auto message = runErrorMessage(context_.pending.number, RunErrorWindow::DataEntry);
     if (!message) return;
-    context_.platform.messages->show(
-        this, kProgramTitle, QString::fromUtf8(message->data(), static_cast<int>(message->size())));
+    QString text = QString::fromUtf8(message->data(), static_cast<int>(message->size()));
+    if (!context_.pending.detail.empty())
+        text += QStringLiteral("\n\n") + QString::fromStdString(context_.pending.detail);
+    context_.platform.messages->show(this, kProgramTitle, text);
 }
 
 void DataEntryWindow::setScreenTitle(const QString& title) {
@@ -462,6 +511,25 @@ void DataEntryWindow::setEditingCommandsEnabled(bool enabled) {
     for (const char* name : kEditingItems)
         menuAction(QString::fromLatin1(name))->setEnabled(enabled);
     for (int number : kEditingButtons) buttons_[number]->setEnabled(enabled);
+    updateUndoActions();
+}
+
+void DataEntryWindow::updateUndoActions() {
+    const bool editing = menuAction(QStringLiteral("mnuEditCut"))->isEnabled();
+    menuAction(QStringLiteral("mnuEditUndo"))->setEnabled(editing && history_.canUndo());
+    menuAction(QStringLiteral("mnuEditRedo"))->setEnabled(editing && history_.canRedo());
+}
+
+void DataEntryWindow::recordChange(const std::optional<Region>& area,
+                                   const std::function<void()>& change) {
+    history_.record(sheet_, area, change);
+    updateUndoActions();
+}
+
+void DataEntryWindow::showChangedSheet() {
+    sheetChanged();
+    const QModelIndex current = sheetModel_->indexOf(sheet_.currentCell());
+    if (current.isValid()) sheetView_->scrollTo(current);
 }
 
 void DataEntryWindow::setExcelImportEnabled(bool menuItems, bool buttons) {
@@ -479,20 +547,74 @@ void DataEntryWindow::sheetChanged() {
 
 QString DataEntryWindow::showFileDialog(bool save, const QString& filter) {
     dialog_.filter = filter;
-    dialog_.fileName = save ? context_.platform.dialogs->saveFile(this, filter, dialog_.fileName)
-                            : context_.platform.dialogs->openFile(this, filter, dialog_.fileName);
+    if (save) {
+        // An analysis file is proposed under its own extension, so that
+        // saving never proposes to write over the workbook last loaded.
+        QString proposed = dialog_.fileName;
+        const QFileInfo info(proposed);
+        if (!proposed.isEmpty() &&
+            info.suffix().compare(QLatin1String("dor"), Qt::CaseInsensitive) != 0)
+            proposed = info.dir().filePath(info.completeBaseName() + QStringLiteral(".dor"));
+        dialog_.fileName = context_.platform.dialogs->saveFile(this, filter, proposed);
+    } else {
+        dialog_.fileName = context_.platform.dialogs->openFile(this, filter, dialog_.fileName);
+    }
     return dialog_.fileName;
 }
 
-void DataEntryWindow::reportFileError(const std::error_code& error,
-                                      const std::filesystem::path& path) {
-    context_.pending.set(runErrorNumber(error, path));
+void DataEntryWindow::reportFileError(const std::error_code& error, const QString& path,
+                                      const char* action) {
+    const std::string reason = error ? error.message() : std::string("unknown reason");
+    context_.pending.set(
+        runErrorNumber(error, path.toStdString()),
+        "\"" + path.toStdString() + "\" could not be " + action + ": " + reason + ".");
+}
+
+bool DataEntryWindow::maybeSave() {
+    if (!history_.isModified()) return true;
+    switch (context_.platform.messages->askSaveChanges(this, kProgramTitle,
+                                                       saveChangesQuestion(documentPath_))) {
+        case SaveChoice::Save: {
+            const QString title = screenTitle();
+            const QString panel = filePanel_->text();
+            const bool panelEnabled = filePanel_->isEnabled();
+            if (saveSheetAs()) return true;
+            // Not saved: the failure is shown here, and the command that
+            // asked does not go on; the window stays as it was.
+            showRunError();
+            context_.pending.clear();
+            setScreenTitle(title);
+            setFilePanel(panel, panelEnabled);
+            return false;
+        }
+        case SaveChoice::Discard:
+            history_.markClean();
+            return true;
+        case SaveChoice::Cancel:
+            break;
+    }
+    return false;
+}
+
+void DataEntryWindow::closeEvent(QCloseEvent* event) {
+    if (!exiting_ && isVisible() && !maybeSave()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 // ---------------------------------------------------------------------------
 // File commands
 
 void DataEntryWindow::newFile() {
+    if (!maybeSave()) return;
+    recordChange(std::nullopt, [this] { startNewSheet(); });
+    history_.markClean();
+    documentPath_.clear();
+}
+
+void DataEntryWindow::startNewSheet() {
     setScreenTitle(kNewFileTitle);
     clearAll(sheet_);
     startupFrame_->hide();
@@ -502,38 +624,79 @@ void DataEntryWindow::newFile() {
     sheet_.capCell();
     std::error_code error;
     if (!writeAnalysisFile(std::string(kGridTemplateFileName), sheet_, nullptr, &error)) {
-        reportFileError(error, std::string(kGridTemplateFileName));
+        reportFileError(error,
+                        QString::fromUtf8(kGridTemplateFileName.data(),
+                                          static_cast<int>(kGridTemplateFileName.size())),
+                        "written");
     }
     sheetChanged();
 }
 
 void DataEntryWindow::openFile() {
+    if (!maybeSave()) return;
     setScreenTitle(kOpenFileTitle);
     setEditingCommandsEnabled(true);
     startupFrame_->hide();
-    const QString path = showFileDialog(false, kOpenFilter);
+    openChosenPath(showFileDialog(false, kOpenFilter));
+}
+
+void DataEntryWindow::openPath(const QString& path) {
+    if (!maybeSave()) return;
+    context_.pending.clear();
+    setScreenTitle(kOpenFileTitle);
+    setEditingCommandsEnabled(true);
+    startupFrame_->hide();
+    dialog_.filter = kOpenFilter;
+    dialog_.fileName = QFileInfo(path).absoluteFilePath();
+    openChosenPath(dialog_.fileName);
+    showRunError();
+}
+
+void DataEntryWindow::openChosenPath(const QString& path) {
+    const QString previousPanel = filePanel_->text();
+    const bool previousPanelEnabled = filePanel_->isEnabled();
     showSheet(true);
     context_.currentFileName = path.toStdString();
     filePanel_->setEnabled(true);
     menuAction(QStringLiteral("mnuOpen"))->setChecked(true);
     filePanel_->setText(path);
-    sheet_.capCell();
     if (path.isEmpty()) {
+        sheet_.capCell();
         sheetChanged();
-        closeFile();
+        closeSheet();
         return;
     }
-    if (QFileInfo::exists(path)) {
+    bool loaded = false;
+    recordChange(std::nullopt, [&] {
+        sheet_.capCell();
+        if (!QFileInfo::exists(path)) {
+            context_.pending.set(err::kFileNotFound, "\"" + path.toStdString() +
+                                                         "\" does not exist; the sheet was "
+                                                         "left as it was.");
+            return;
+        }
         setExcelImportEnabled(false, buttons_[15]->isEnabled());
         const AnalysisFileText file = readAnalysisFile(path.toStdString());
         if (file.ok) {
             layBlockText(sheet_, file.blockText);
+            loaded = true;
+        } else if (QFileInfo(path).size() == 0) {
+            context_.pending.set(err::kInvalidFileFormat,
+                                 "\"" + path.toStdString() +
+                                     "\" is empty: it holds no analyses, so the sheet was left "
+                                     "as it was.");
         } else {
-            // Reading an empty file runs past its end, which has no message;
-            // any other file without the quoted block is of the wrong format.
-            context_.pending.set(QFileInfo(path).size() == 0 ? err::kInputPastEndOfFile
-                                                             : err::kInvalidFileFormat);
+            context_.pending.set(err::kInvalidFileFormat,
+                                 "\"" + path.toStdString() + "\" could not be opened: " +
+                                     file.error + ". The sheet was left as it was.");
         }
+    });
+    if (loaded) {
+        history_.markClean();
+        documentPath_ = path;
+    } else {
+        // The status bar names only a file the sheet holds.
+        setFilePanel(previousPanel, previousPanelEnabled);
     }
     setScreenTitle(
         QString::fromUtf8(kDataEntryTitle.data(), static_cast<int>(kDataEntryTitle.size())));
@@ -543,26 +706,51 @@ void DataEntryWindow::openFile() {
 }
 
 void DataEntryWindow::saveAs() {
+    saveSheetAs();
+}
+
+bool DataEntryWindow::saveSheetAs() {
     setScreenTitle(kSaveAsTitle);
+    const QString previousPanel = filePanel_->text();
     const QString path = showFileDialog(true, kSaveFilter);
     showSheet(true);
-    filePanel_->setText(path);
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) {
+        filePanel_->setText(path);
+        return false;
+    }
+    if (!acceptWindows1252Loss()) return false;
     std::error_code error;
-    if (!writeAnalysisFile(path.toStdString(), sheet_, nullptr, &error)) {
-        reportFileError(error, path.toStdString());
+    const bool saved = writeAnalysisFile(path.toStdString(), sheet_, nullptr, &error);
+    if (saved) {
+        filePanel_->setText(path);
+        history_.markClean();
+        documentPath_ = path;
+    } else {
+        // The status bar never names a file that was not saved.
+        filePanel_->setText(previousPanel);
+        reportFileError(error, path, "saved");
     }
     sheetChanged();
+    return saved;
+}
+
+bool DataEntryWindow::acceptWindows1252Loss() {
+    const std::vector<CellPos> cells = cellsOutsideWindows1252(sheet_);
+    if (cells.empty()) return true;
+    return context_.platform.messages->confirm(this, kProgramTitle,
+                                               windows1252Warning(sheet_, cells));
 }
 
 void DataEntryWindow::saveAsFromMenu() {
     saveAs();
-    // A file that could not be saved must not pass for saved: the menu shows
-    // the failure as the toolbar does. The old file, if any, is unchanged.
-    showRunError();
 }
 
 void DataEntryWindow::closeFile() {
+    if (!maybeSave()) return;
+    closeSheet();
+}
+
+void DataEntryWindow::closeSheet() {
     setScreenTitle(kStartupTitle);
     showSheet(false);
     setEditingCommandsEnabled(false);
@@ -578,11 +766,19 @@ const QString kNewFormatFilter = QStringLiteral("Excel files (*.xlsx)|*.xlsx");
 }  // namespace
 
 void DataEntryWindow::importWorkbook(const QString& filter, bool stopWithoutFile) {
-    newFile();
+    if (!maybeSave()) return;
+    // The whole load, from the emptied sheet on, is one step to undo.
+    recordChange(std::nullopt, [&] { loadWorkbookIntoSheet(filter, stopWithoutFile); });
+    documentPath_.clear();
+    sheetChanged();
+}
+
+void DataEntryWindow::loadWorkbookIntoSheet(const QString& filter, bool stopWithoutFile) {
+    startNewSheet();
     setScreenTitle(QStringLiteral("Open Excel File"));
     const QString path = showFileDialog(false, filter);
     context_.currentFileName = path.toStdString();
-    if (path.isEmpty()) closeFile();
+    if (path.isEmpty()) closeSheet();
     AppHandle app = attachExcel();
     if (!app) app = createExcel();
     if (!app)
@@ -634,17 +830,21 @@ void DataEntryWindow::editXlsx() {
 // Edit commands
 
 void DataEntryWindow::clearAllCells() {
-    clearAll(sheet_);
+    const bool asked = history_.isModified();
+    if (!maybeSave()) return;
+    recordChange(std::nullopt, [this] { clearAll(sheet_); });
+    // The user has just saved or given up what the sheet held.
+    if (asked) history_.markClean();
     sheetChanged();
 }
 
 void DataEntryWindow::removeRow() {
-    removeCurrentRow(sheet_);
+    recordChange(std::nullopt, [this] { removeCurrentRow(sheet_); });
     sheetChanged();
 }
 
 void DataEntryWindow::insertRow() {
-    insertRowAtCurrent(sheet_);
+    recordChange(std::nullopt, [this] { insertRowAtCurrent(sheet_); });
     sheetChanged();
 }
 
@@ -652,13 +852,31 @@ void DataEntryWindow::copy() {
     copySelection(*sheetView_, context_);
 }
 void DataEntryWindow::cut() {
-    cutSelection(*sheetView_, context_);
+    recordChange(sheet_.selection(), [this] { cutSelection(*sheetView_, context_); });
 }
 void DataEntryWindow::deleteCells() {
-    deleteSelection(*sheetView_);
+    recordChange(sheet_.selection(), [this] { deleteSelection(*sheetView_); });
 }
 void DataEntryWindow::paste() {
-    pasteClipboard(*sheetView_, context_);
+    // One selected cell takes the whole block, as far as the grid reaches.
+    Region area = sheet_.selection();
+    if (area.rowCount() == 1 && area.columnCount() == 1)
+        area = {area.top, area.left, sheet_.rowCount() - 1, sheet_.columnCount() - 1};
+    std::optional<PasteResult> pasted;
+    recordChange(area, [&] { pasted = pasteClipboard(*sheetView_, context_); });
+    if (!pasted) return;
+    const QString leftOut = pasteLeftOutMessage(*pasted);
+    if (!leftOut.isEmpty()) context_.platform.messages->show(this, kProgramTitle, leftOut);
+}
+void DataEntryWindow::undo() {
+    if (!history_.undo(sheet_)) return;
+    showChangedSheet();
+    updateUndoActions();
+}
+void DataEntryWindow::redo() {
+    if (!history_.redo(sheet_)) return;
+    showChangedSheet();
+    updateUndoActions();
 }
 void DataEntryWindow::selectAllCells() {
     selectAllFrom(*sheetView_, 1, 1);
@@ -668,7 +886,11 @@ void DataEntryWindow::selectAllCells() {
 // Calculate, windows, help, exit
 
 void DataEntryWindow::calculate() {
+    // A sheet holding changes that no file has (typed, pasted, loaded from a
+    // workbook) is calculated as it is: loading a file over it would lose them.
+    const bool calculateAsItIs = history_.isModified();
     DataEntryRunHost host(*this, context_, dialog_);
+    host.sheetHoldsAnalyses = calculateAsItIs;
     host.emitTitle = [this](const QString& title) {
         setScreenTitle(title);
         screenTitle_->repaint();
@@ -676,8 +898,14 @@ void DataEntryWindow::calculate() {
     host.filePanel = [this](const QString& text) { filePanel_->setText(text); };
     host.showError = [this] { showRunError(); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    runCalculation(sheet_, host);
+    recordChange(std::nullopt, [&] { runCalculation(sheet_, host); });
     QApplication::restoreOverrideCursor();
+    if (host.dialogShown) {
+        // The run loaded the sheet from the chosen file.
+        history_.markClean();
+        documentPath_ = dialog_.fileName;
+        updateUndoActions();
+    }
     sheetChanged();
     if (results_) results_->tableChanged();
 }
@@ -711,6 +939,8 @@ void DataEntryWindow::help() {
 }
 
 void DataEntryWindow::exitProgram() {
+    if (!maybeSave()) return;
+    exiting_ = true;
     close();
     if (results_) results_->close();
     if (about_) about_->close();

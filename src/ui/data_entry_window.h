@@ -7,10 +7,13 @@
 #include <QPointer>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "sheet/analysis_sheet.h"
+#include "sheet/edit_history.h"
 #include "spreadsheet/spreadsheet_app.h"
 #include "ui/app_context.h"
 
@@ -63,6 +66,15 @@ class DataEntryWindow : public QMainWindow {
     // table) and returns it.
     ResultsWindow* ensureResultsWindow();
 
+    // Opens an analysis file as Open File does once its dialog has given
+    // the path (a file named on the command line).
+    void openPath(const QString& path);
+
+    // Whether the sheet changed since it was last opened, saved or emptied
+    // by New File; and the changes that Undo and Redo walk through.
+    bool isModified() const { return history_.isModified(); }
+    const EditHistory& history() const { return history_; }
+
   public slots:
     // Presses toolbar button n: its command, then the pending error's message.
     void pressToolbarButton(int number);
@@ -87,10 +99,16 @@ class DataEntryWindow : public QMainWindow {
     void paste();
     void deleteCells();
     void selectAllCells();
+    void undo();
+    void redo();
     void calculate();
     void about();
     void help();
     void displayNextScreen();
+
+  protected:
+    // The window's close button: a changed sheet asks first.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildMenus();
@@ -104,12 +122,41 @@ class DataEntryWindow : public QMainWindow {
     void sheetChanged();
     void showRunError();
     void importWorkbook(const QString& filter, bool stopWithoutFile);
+    void loadWorkbookIntoSheet(const QString& filter, bool stopWithoutFile);
     void editDefaultWorkbook(const QString& name);
     QString showFileDialog(bool save, const QString& filter);
-    void reportFileError(const std::error_code& error, const std::filesystem::path& path);
+    // Leaves the failed file operation's error pending, with the file and
+    // the system's reason for the user.
+    void reportFileError(const std::error_code& error, const QString& path, const char* action);
+
+    // Before a command that would replace or leave a changed sheet: asks
+    // "Save changes to ...?". True when the command may go on (saved, or
+    // the changes given up); false after Cancel or a failed save.
+    bool maybeSave();
+    // Save As: true when the file was written.
+    bool saveSheetAs();
+    // The user is told which cells an analysis file cannot hold as typed;
+    // false when the user then cancels the save.
+    bool acceptWindows1252Loss();
+    // New File and Close without the question.
+    void startNewSheet();
+    void closeSheet();
+    // Open File from the chosen path on.
+    void openChosenPath(const QString& path);
+    // Runs a change of the sheet's cells as one step of the undo history
+    // (`area` none: the whole sheet).
+    void recordChange(const std::optional<Region>& area, const std::function<void()>& change);
+    void updateUndoActions();
+    // Shows the grid's changed selection and its current cell.
+    void showChangedSheet();
 
     AppContext& context_;
     AnalysisSheet sheet_;
+    EditHistory history_;
+    // The analysis file the sheet was last opened from or saved to; empty
+    // for a new sheet.
+    QString documentPath_;
+    bool exiting_ = false;
     TextGridModel* sheetModel_ = nullptr;
     GridView* sheetView_ = nullptr;
     QLabel* screenTitle_ = nullptr;

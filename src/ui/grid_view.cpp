@@ -21,7 +21,9 @@ GridView::GridView(TextGridModel* model, EnterMove enterMove, QWidget* parent)
     setModel(model);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Typing appends to the current cell; F2 or a double-click opens an
+    // editor on it (Enter commits, Escape cancels).
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -51,10 +53,36 @@ GridView::GridView(TextGridModel* model, EnterMove enterMove, QWidget* parent)
         if (syncing_) return;
         const std::string value = text.toStdString();
         if (grid().currentText() == value) return;
-        grid().setCurrentText(value);
+        const auto write = [&] { grid().setCurrentText(value); };
+        if (history_) {
+            history_->recordTyping(grid(), write);
+        } else {
+            write();
+        }
         model_->cellChanged(grid().currentCell());
         emit edited();
     });
+    connect(model_, &TextGridModel::cellEditRequested, this, &GridView::writeCell);
+}
+
+void GridView::writeCell(CellPos cell, const QString& text) {
+    const std::string value = text.toStdString();
+    if (grid().text(cell.row, cell.column) == value) return;
+    const auto write = [&] { grid().setText(cell.row, cell.column, value); };
+    if (history_) {
+        history_->record(grid(), Region{cell.row, cell.column, cell.row, cell.column}, write);
+    } else {
+        write();
+    }
+    model_->cellChanged(cell);
+    mirrorCurrentCell();
+    emit edited();
+}
+
+void GridView::mirrorCurrentCell() {
+    syncing_ = true;
+    editBuffer_->setText(QString::fromStdString(grid().currentText()));
+    syncing_ = false;
 }
 
 void GridView::setColumnWidthTwips(int gridColumn, int twips) {
@@ -95,16 +123,22 @@ void GridView::showGridSelection() {
 
 void GridView::typeCharacter(char32_t code) {
     const CellPos before = grid().currentCell();
-    qarv::typeCharacter(grid(), code, enterMove_);
+    const auto type = [&] { qarv::typeCharacter(grid(), code, enterMove_); };
+    const bool moves = code == 13 || code == 9;
+    if (history_ && !moves) {
+        history_->recordTyping(grid(), type);
+    } else {
+        type();
+    }
     const CellPos after = grid().currentCell();
     if (after == before) {
         model_->cellChanged(after);
-        syncing_ = true;
-        editBuffer_->setText(QString::fromStdString(grid().currentText()));
-        syncing_ = false;
-        emit edited();
+        mirrorCurrentCell();
+        if (!moves) emit edited();
     } else {
+        if (history_) history_->endTyping();
         showGridSelection();
+        mirrorCurrentCell();
         const QModelIndex index = model_->indexOf(after);
         if (index.isValid()) scrollTo(index);
     }
@@ -132,6 +166,12 @@ bool GridView::event(QEvent* event) {
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
+    // Keys the in-cell editor passes on (its Enter) are the editor's: the
+    // typing rules apply to the grid only when no cell is being edited.
+    if (state() == QAbstractItemView::EditingState) {
+        event->accept();
+        return;
+    }
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         typeCharacter(13);
@@ -139,6 +179,10 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     }
     if (key == Qt::Key_Backspace) {
         typeCharacter(8);
+        return;
+    }
+    if (key == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        emit deleteKeyPressed();
         return;
     }
     const bool command =
@@ -154,27 +198,19 @@ void GridView::keyPressEvent(QKeyEvent* event) {
 
 void GridView::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
-    syncing_ = true;
-    editBuffer_->setText(QString::fromStdString(grid().currentText()));
-    syncing_ = false;
+    mirrorCurrentCell();
     if (event->button() == Qt::RightButton)
         emit contextMenuWanted(event->globalPosition().toPoint());
 }
 
-void GridView::mouseReleaseEvent(QMouseEvent* event) {
-    QTableView::mouseReleaseEvent(event);
-    // A click sets the current cell to the edit buffer's text, which mirrors
-    // it, so it changes nothing.
-    const std::string value = editBuffer_->text().toStdString();
-    if (grid().currentText() != value) {
-        grid().setCurrentText(value);
-        model_->cellChanged(grid().currentCell());
-    }
-}
-
+// Moving or extending the selection, by mouse or keys, only reads cells:
+// the edit buffer follows the current cell, and nothing is written back.
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (!syncing_) takeSelectionFromView();
+    if (syncing_) return;
+    takeSelectionFromView();
+    if (history_) history_->endTyping();
+    mirrorCurrentCell();
 }
 
 void GridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "sheet/edit_history.h"
 #include "sheet/grid_editing.h"
 #include "ui/text_grid_model.h"
 
@@ -31,28 +32,39 @@ class GridView : public QTableView {
     // Types one character as the user would (also used by tests).
     void typeCharacter(char32_t code);
 
+    // Where typing and the in-cell editor record their changes for undo;
+    // none for a grid without undo.
+    void setHistory(EditHistory* history) { history_ = history; }
+
   signals:
     // Right button pressed: the window pops up its Edit menu here.
     void contextMenuWanted(const QPoint& globalPos);
-    // The grid's text changed through typing or the edit buffer.
+    // The grid's text changed through typing, the in-cell editor or the edit
+    // buffer.
     void edited();
+    // The Delete key was pressed: the window empties the selection.
+    void deleteKeyPressed();
 
   protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
 
   private:
     void takeSelectionFromView();
+    // Mirrors the current cell's text in the edit buffer.
+    void mirrorCurrentCell();
+    // Writes one cell as an edit of the user's (the in-cell editor).
+    void writeCell(CellPos cell, const QString& text);
 
     TextGridModel* model_;
     EnterMove enterMove_;
     QLineEdit* editBuffer_;
+    EditHistory* history_ = nullptr;
     bool syncing_ = false;
 };
 

@@ -36,11 +36,20 @@ class Shell {
     virtual void open(const QString& target, const QString& verb) = 0;
 };
 
+// The answer to "Save changes to ...?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 class MessageBoxes {
   public:
     virtual ~MessageBoxes() = default;
     // A modal message with an OK button and no icon.
     virtual void show(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A modal question with the buttons Save, Discard and Cancel; closing it
+    // is Cancel.
+    virtual SaveChoice askSaveChanges(QWidget* parent, const QString& title,
+                                      const QString& text) = 0;
+    // A modal question with OK and Cancel: true for OK.
+    virtual bool confirm(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
 struct Platform {

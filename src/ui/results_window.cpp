@@ -165,6 +165,7 @@ ResultsWindow::ResultsWindow(AppContext& context, QWidget* parent)
     buildToolbar();
     buildStatusBar();
     openOutputWorkbook();
+    connect(tableView_, &GridView::deleteKeyPressed, this, &ResultsWindow::deleteCells);
     connect(tableView_, &GridView::contextMenuWanted, this, [this](const QPoint& pos) {
         const QSize size = editMenu_->sizeHint();
         editMenu_->popup(QPoint(pos.x() - size.width() / 2, pos.y()));
@@ -343,7 +344,10 @@ void ResultsWindow::deleteCells() {
     deleteSelection(*tableView_);
 }
 void ResultsWindow::paste() {
-    pasteClipboard(*tableView_, context_);
+    const std::optional<PasteResult> pasted = pasteClipboard(*tableView_, context_);
+    if (!pasted) return;
+    const QString leftOut = pasteLeftOutMessage(*pasted);
+    if (!leftOut.isEmpty()) context_.platform.messages->show(this, kProgramTitle, leftOut);
 }
 // The results table's Select All takes in the heading row and column.
 void ResultsWindow::selectAllCells() {
@@ -472,8 +476,9 @@ void ResultsWindow::exitFromMenu() {
     emit exitWanted();
 }
 
+// The program's exit closes this window too, once a changed analysis sheet
+// has been saved or given up; a cancelled exit leaves the table as it is.
 void ResultsWindow::exitFromResults() {
-    close();
     emit exitWanted();
 }
 

@@ -20,7 +20,7 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const CellPos cell = cellOf(index);
-    if (role == Qt::DisplayRole) {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
         return QString::fromStdString(grid_.text(cell.row, cell.column));
     }
     return style_ ? style_(grid_, cell.row, cell.column, role) : QVariant();
@@ -37,7 +37,13 @@ QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    emit cellEditRequested(cellOf(index), value.toString());
+    return true;
 }
 
 void TextGridModel::gridReset() {

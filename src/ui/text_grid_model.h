@@ -26,6 +26,9 @@ class TextGridModel : public QAbstractTableModel {
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The in-cell editor's text: handed on as cellEditRequested, so that the
+    // view writes it the way every edit is written (and undone).
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     TextGrid& grid() { return grid_; }
     const TextGrid& grid() const { return grid_; }
@@ -42,6 +45,9 @@ class TextGridModel : public QAbstractTableModel {
     void cellChanged(CellPos cell);
     // Cells of a region changed.
     void regionChanged(const Region& region);
+
+  signals:
+    void cellEditRequested(CellPos cell, const QString& text);
 
   private:
     TextGrid& grid_;

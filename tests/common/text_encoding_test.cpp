@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -94,9 +95,17 @@ TEST_P(Windows1252Encode, WritesTheExpectedBytes) {
     EXPECT_EQ(encodeWindows1252(GetParam().utf8), GetParam().bytes);
 }
 
+// Saving warns about exactly the texts that would not come back as typed.
+TEST_P(Windows1252Encode, FitsWhenNoCharacterBecomesAQuestionMark) {
+    const EncodeCase& c = GetParam();
+    const auto marks = [](const std::string& s) { return std::count(s.begin(), s.end(), '?'); };
+    EXPECT_EQ(fitsWindows1252(c.utf8), marks(c.bytes) == marks(c.utf8));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Windows1252Encode,
     ::testing::Values(EncodeCase{"Empty", "", ""},
+                      EncodeCase{"QuestionMarkOfItsOwn", "Spl-2?", "Spl-2?"},
                       EncodeCase{"AsciiWithTabsAndBreaks", "Sample 1\t12,5\r\n",
                                  "Sample 1\t12,5\r\n"},
                       EncodeCase{"NulInsideText", std::string("a\0b", 3), std::string("a\0b", 3)},

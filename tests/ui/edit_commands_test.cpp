@@ -193,8 +193,8 @@ void EditCommandsTest::paste_data() {
 
     const QString block = QStringLiteral("a\tb\rc\td");
     const QStringList square = {"4,3=a", "4,4=b", "5,3=c", "5,4=d"};
-    QTest::newRow("one selected cell takes only the first piece") << CellPos{4, 3} << CellPos{4, 3} << block
-                                                                  << QStringList{"4,3=a"};
+    QTest::newRow("one selected cell takes the whole block") << CellPos{4, 3} << CellPos{4, 3} << block
+                                                             << square;
     QTest::newRow("a region as large as the block") << CellPos{4, 3} << CellPos{5, 4} << block << square;
     QTest::newRow("a larger region keeps the cells the block does not reach")
         << CellPos{4, 3} << CellPos{7, 6} << block << square;

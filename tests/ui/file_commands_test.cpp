@@ -66,7 +66,7 @@ private slots:
     void openFileOfAShorterFileKeepsTheRest();
     void openFileCancelled();
     void openFileOfAMissingFile();
-    void openFileOfAnEmptyFileShowsNoMessage();
+    void openFileOfAnEmptyFileSaysSo();
     void saveAsWritesTheFileUnderTheTypedName();
     void saveAsOfAnEmptySheet();
     void saveAsCancelled();
@@ -197,17 +197,19 @@ void FileCommandsTest::openFileOfAMissingFile() {
 
     QCOMPARE(window_->screenTitle(), QStringLiteral("Data Entry Screen"));
     QVERIFY(window_->sheetShown());
-    QCOMPARE(window_->filePanelText(), path);
+    // The status bar keeps naming what the sheet holds.
+    QCOMPARE(window_->filePanelText(), QStringLiteral("New File"));
     QCOMPARE(cellText(window_->sheet(), 10, 3), QStringLiteral("old"));
     QCOMPARE(cellText(window_->sheet(), 10, 60), QStringLiteral("old too"));
-    QVERIFY(desk_->messages.shown.empty());
+    QCOMPARE(desk_->messages.texts(),
+             QStringList{QStringLiteral("File not found\n\n\"%1\" does not exist; the sheet was left "
+                                        "as it was.")
+                             .arg(path)});
 }
 
-void FileCommandsTest::openFileOfAnEmptyFileShowsNoMessage() {
-    // Reading a file without a quoted text leaves the data area as it was;
-    // like every failing step of Open File it is passed over without a
-    // message (the read runs past the end of the file, an error without a
-    // text).
+void FileCommandsTest::openFileOfAnEmptyFileSaysSo() {
+    // A file without a quoted text leaves the data area as it was, and the
+    // user is told why nothing was loaded.
     fillRow10();
     const QString path = writeAnalyses(QStringLiteral("empty.dor"), std::string());
     desk_->dialogs.answers.push_back(path);
@@ -216,7 +218,10 @@ void FileCommandsTest::openFileOfAnEmptyFileShowsNoMessage() {
 
     QCOMPARE(window_->screenTitle(), QStringLiteral("Data Entry Screen"));
     QCOMPARE(cellText(window_->sheet(), 10, 3), QStringLiteral("old"));
-    QCOMPARE(desk_->messages.texts(), QStringList());
+    QCOMPARE(desk_->messages.texts(),
+             QStringList{QStringLiteral("Invalid file format\n\n\"%1\" is empty: it holds no analyses, "
+                                        "so the sheet was left as it was.")
+                             .arg(path)});
 }
 
 void FileCommandsTest::saveAsWritesTheFileUnderTheTypedName() {

@@ -150,6 +150,9 @@ void MenusToolbarTest::dataEntryMenuTree() {
         QStringLiteral("  mnuEditPaste|Paste|Ctrl+P"),
         QStringLiteral("  mnuEditDelete|Delete|Ctrl+L"),
         QStringLiteral("  mnuEditSelectAll|Select All|Ctrl+E"),
+        QStringLiteral("  -"),
+        QStringLiteral("  mnuEditUndo|Undo|Ctrl+Z"),
+        QStringLiteral("  mnuEditRedo|Redo|Ctrl+Shift+Z"),
         QStringLiteral("mnuCalculate|Calculate >"),
         QStringLiteral("  mnuOpen|Open File to Calculate|Ctrl+F"),
         QStringLiteral("mnuAbout|About|"),
@@ -304,9 +307,10 @@ void MenusToolbarTest::faceStates_data() {
                                     << true << true << true << false;
     QTest::newRow("after Open File") << QStringList{"open file"} << "Data Entry Screen" << false << true
                                      << "<file>" << true << true << false << false << true;
+    // The status bar keeps naming what the sheet holds.
     QTest::newRow("after Open File of a missing file")
-        << QStringList{"open missing"} << "Data Entry Screen" << false << true << "<missing>" << true << true
-        << true << false << true;
+        << QStringList{"open missing"} << "Data Entry Screen" << false << true << "No Selected File" << false
+        << true << true << false << true;
     QTest::newRow("after Open File cancelled") << QStringList{"open cancel"} << "Start-up Screen" << true << false
                                                << "" << true << false << true << true << true;
     QTest::newRow("after Close") << QStringList{"new", "close"} << "Start-up Screen" << true << false

@@ -121,10 +121,12 @@ void SaveFailureTest::failedSaveAsKeepsTheOldFileAndSaysWhy_data() {
     QTest::addColumn<int>("step");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
     const auto row = [](const char* name, bool toolbar, FileWriteStep step, std::errc code,
                         const char* message) {
         QTest::newRow(name) << toolbar << static_cast<int>(step) << static_cast<int>(code)
-                            << QString::fromLatin1(message);
+                            << QString::fromLatin1(message)
+                            << QString::fromStdString(std::make_error_code(code).message());
     };
     for (const bool toolbar : {false, true}) {
         const std::string from = toolbar ? "toolbar, " : "menu, ";
@@ -146,7 +148,9 @@ void SaveFailureTest::failedSaveAsKeepsTheOldFileAndSaysWhy() {
     QFETCH(int, step);
     QFETCH(int, code);
     QFETCH(QString, message);
+    QFETCH(QString, reason);
     const fs::path target = folder_->path() / "analyses.dor";
+    const QString panelBefore = window_->filePanelText();
     writeFile(target, kOldFile);
     const std::size_t before = entriesIn(folder_->path());
     desk_->dialogs.answers.push_back(QString::fromStdString(target.string()));
@@ -158,8 +162,13 @@ void SaveFailureTest::failedSaveAsKeepsTheOldFileAndSaysWhy() {
     QCOMPARE(fault.hits(), 1);
     QCOMPARE(readFile(target), kOldFile);
     QCOMPARE(entriesIn(folder_->path()), before);  // no temporary file left
-    // Exactly one message, whichever way the command came.
-    QCOMPARE(desk_->messages.texts(), QStringList{message});
+    // Exactly one message, whichever way the command came, naming the file
+    // and the system's reason.
+    QCOMPARE(desk_->messages.texts(),
+             QStringList{message + QStringLiteral("\n\n\"%1\" could not be saved: %2.")
+                                       .arg(QString::fromStdString(target.string()), reason)});
+    // The status bar does not name a file that was not saved.
+    QCOMPARE(window_->filePanelText(), panelBefore);
     QCOMPARE(desk_->messages.shown[0].title, QStringLiteral("Qarvelion"));
     QCOMPARE(window_->screenTitle(), QStringLiteral("Save As"));
     // The sheet still holds what could not be saved.
@@ -167,9 +176,13 @@ void SaveFailureTest::failedSaveAsKeepsTheOldFileAndSaysWhy() {
 }
 
 void SaveFailureTest::saveAsIntoAMissingFolder() {
-    desk_->dialogs.answers.push_back(folder_->file(QStringLiteral("gone/analyses.dor")));
+    const QString path = folder_->file(QStringLiteral("gone/analyses.dor"));
+    desk_->dialogs.answers.push_back(path);
     press(false);
-    QCOMPARE(desk_->messages.texts(), QStringList{QStringLiteral("Path not found")});
+    QCOMPARE(desk_->messages.texts(),
+             QStringList{QStringLiteral("Path not found\n\n\"%1\" could not be saved: "
+                                        "No such file or directory.")
+                             .arg(path)});
     QVERIFY(!fs::exists(folder_->path() / "gone"));
 }
 
@@ -192,7 +205,9 @@ void SaveFailureTest::saveAsOntoAFullDisk() {
         desk_->dialogs.answers.push_back(QString::fromStdString(target.string()));
         press(fromToolbar);
         QCOMPARE(readFile(target), kOldFile);
-        QCOMPARE(desk_->messages.texts(), QStringList{QStringLiteral("Disk full")});
+        QCOMPARE(desk_->messages.texts().size(), 1);
+        QVERIFY(desk_->messages.texts()[0].startsWith(
+            QStringLiteral("Disk full\n\n\"%1\"").arg(QString::fromStdString(target.string()))));
         QCOMPARE(entriesIn(target.parent_path()), std::size_t{2});  // the file and the filler
     }
 }
@@ -217,7 +232,9 @@ void SaveFailureTest::newFileWhoseTemplateCannotBeWritten() {
     window_->pressToolbarButton(1);
     QCOMPARE(fault.hits(), 1);
     QCOMPARE(readFile(templ), kOldFile);
-    QCOMPARE(desk_->messages.texts(), QStringList{QStringLiteral("Disk full")});
+    QCOMPARE(desk_->messages.texts(),
+             QStringList{QStringLiteral(
+                 "Disk full\n\n\"dor.tem\" could not be written: No space left on device.")});
     // The new sheet is there all the same.
     QCOMPARE(window_->sheet().text(1, 1), std::string());
     QCOMPARE(window_->screenTitle(), QStringLiteral("New  File"));

@@ -106,10 +106,30 @@ struct Message {
     QString text;
 };
 
+// Questions are answered from a script; with the script used up, "Save
+// changes?" is answered Discard and a confirmation OK, as a user who does
+// not care would. Every question is kept, in order.
 class FakeMessages : public ui::MessageBoxes {
 public:
     std::vector<Message> shown;
+    std::vector<Message> asked;
+    std::deque<ui::SaveChoice> saveAnswers;
+    std::deque<bool> confirmAnswers;
     void show(QWidget*, const QString& title, const QString& text) override { shown.push_back({title, text}); }
+    ui::SaveChoice askSaveChanges(QWidget*, const QString& title, const QString& text) override {
+        asked.push_back({title, text});
+        if (saveAnswers.empty()) return ui::SaveChoice::Discard;
+        const ui::SaveChoice answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
+    bool confirm(QWidget*, const QString& title, const QString& text) override {
+        asked.push_back({title, text});
+        if (confirmAnswers.empty()) return true;
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return answer;
+    }
     QStringList texts() const {
         QStringList out;
         for (const Message& m : shown) out << m.text;

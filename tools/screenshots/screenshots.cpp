@@ -33,6 +33,10 @@ class SilentShell : public Shell {
 class SilentMessages : public MessageBoxes {
   public:
     void show(QWidget*, const QString&, const QString&) override {}
+    SaveChoice askSaveChanges(QWidget*, const QString&, const QString&) override {
+        return SaveChoice::Discard;
+    }
+    bool confirm(QWidget*, const QString&, const QString&) override { return true; }
 };
 
 void save(QWidget* window, const QString& path) {
