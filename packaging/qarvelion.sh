@@ -8,7 +8,8 @@
 # folder is made when missing; templates missing from it are copied in from
 # the application folder, and a file already there (a template the user
 # changed, say) is never replaced. A new work folder also receives the
-# bundled example analysis file.
+# bundled example analysis file. An analysis file named on the command line
+# (as the desktop names the one double-clicked) is opened on start.
 set -eu
 
 here=$(dirname "$(readlink -f "$0")")
@@ -30,6 +31,18 @@ for template in "$app"/templates/*.grf; do
   [ -f "$template" ] || continue
   target="$work/${template##*/}"
   if [ ! -e "$target" ] && [ ! -L "$target" ]; then cp "$template" "$target" || true; fi
+done
+
+# A file named relative to the folder the command was given in keeps naming
+# that file once the program runs in the work folder.
+here_dir=${PWD%/}
+for arg in "$@"; do
+  shift
+  case $arg in
+    /* | -*) ;;
+    *) arg="$here_dir/$arg" ;;
+  esac
+  set -- "$@" "$arg"
 done
 
 cd "$work"

@@ -1,4 +1,6 @@
-// The desktop program: starts on the data-entry window.
+// The desktop program: starts on the data-entry window, and opens the
+// analysis file named on its command line (as the desktop names the file
+// the user double-clicked).
 //
 // With the option --exit-when-shown it quits as soon as that window has been
 // painted for the first time; the start-up benchmark times the whole process
@@ -8,7 +10,9 @@
 #include <QDir>
 #include <QEvent>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
+#include <cstdio>
 
 #include "ui/app_context.h"
 #include "ui/data_entry_window.h"
@@ -49,5 +53,18 @@ int main(int argc, char** argv) {
     ExitWhenPainted exitWhenPainted;
     if (exitWhenShown) window.installEventFilter(&exitWhenPainted);
     window.show();
+    QStringList files;
+    for (const QString& argument : QApplication::arguments().mid(1)) {
+        if (!argument.startsWith(QLatin1Char('-'))) files << argument;
+    }
+    if (!files.isEmpty()) {
+        // Once the window is up, so that a message about the file has a
+        // window to stand over.
+        QTimer::singleShot(0, &window, [&window, files] { window.openPath(files.front()); });
+        for (const QString& other : files.mid(1)) {
+            std::fprintf(stderr, "qarvelion: one file is opened at a time; %s is not opened\n",
+                         qPrintable(other));
+        }
+    }
     return QApplication::exec();
 }

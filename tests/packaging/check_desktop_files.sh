@@ -37,6 +37,10 @@ grep -qx 'application/x-qarvelion-dor text/plain' "$data/mime/subclasses" ||
   fail "analysis files are not plain text to the desktop"
 grep -qx 'application/x-qarvelion-grf=qarvelion-grapher.desktop;' "$data/applications/mimeinfo.cache" ||
   fail "the diagram viewer does not open .grf files"
+grep -qx 'application/x-qarvelion-dor=qarvelion.desktop;' "$data/applications/mimeinfo.cache" ||
+  fail "the program does not open .dor files"
+grep -qx 'Exec=qarvelion %f' "$src/qarvelion.desktop" ||
+  fail "the program's entry does not hand it the file to open"
 if command -v xdg-mime >/dev/null; then
   home=$data/home
   mkdir -p "$home"

@@ -34,11 +34,22 @@ mkdir -p "$t/home" "$t/path"
 ln -s "$t/usr/bin/qarvelion" "$t/path/qarvelion"
 (cd / && HOME=$t/home RECORD=$t/record PATH=$t/path:$PATH qarvelion one two) ||
   fail "fresh: the launcher failed"
-[ "$(cat "$t/record" 2>/dev/null)" = "$t/home/Qarvelion|one two" ] ||
+[ "$(cat "$t/record" 2>/dev/null)" = "$t/home/Qarvelion|/one /two" ] ||
   fail "fresh: the program ran as '$(cat "$t/record" 2>/dev/null)'"
 for f in A.grf B.grf example.dor; do
   [ -f "$t/home/Qarvelion/$f" ] || fail "fresh: $f was not put into the new work folder"
 done
+
+# Case: an analysis file named relative to the caller's folder, an absolute
+# one and an option reach the program as names it can open from the work
+# folder.
+t=$scratch/named
+make_tree "$t/usr"
+mkdir -p "$t/data dir" "$t/work"
+(cd "$t/data dir" && QARVELION_WORK_DIR=$t/work RECORD=$t/record \
+  "$t/usr/bin/qarvelion" "my file.dor" /abs/x.dor --exit-when-shown) || fail "named: the launcher failed"
+[ "$(cat "$t/record" 2>/dev/null)" = "$t/work|$t/data dir/my file.dor /abs/x.dor --exit-when-shown" ] ||
+  fail "named: the program was given '$(cat "$t/record" 2>/dev/null)'"
 
 # Case: a work folder with a changed template and without the example: the
 # change stays, the missing template comes, the example does not come back.
