@@ -37,6 +37,20 @@ void loadSheetForRun(AnalysisSheet& sheet, RunHost& host) {
     sheet.setClip(region, file.blockText);
 }
 
+// Whether any value cell of the row's three blocks reads as a number other
+// than 0.
+bool rowHoldsAValue(const AnalysisSheet& sheet, int row) {
+    const auto any = [&](int first, int count) {
+        for (int c = first; c < first + count; ++c) {
+            if (readNumber(sheet.text(row, c)) != 0) return true;
+        }
+        return false;
+    };
+    return any(kOxyFirstValueColumn, kOxyValueCount) ||
+           any(kThioFirstValueColumn, kThioValueCount) ||
+           any(kSelenoFirstValueColumn, kSelenoValueCount);
+}
+
 }  // namespace
 
 int lastRowToProcess(const AnalysisSheet& sheet) {
@@ -52,9 +66,12 @@ int lastRowToProcess(const AnalysisSheet& sheet) {
         }
         last = kLastDataRow - zeros;
     }
+    // No analysis is left out: the run reaches at least the last row in
+    // which any value cell of the three blocks holds a number other than 0
+    // (an oxide analysis without Al2O3, a sulfide or selenide below the
+    // oxides).
     for (int r = kLastDataRow; r > last; --r) {
-        if (readNumber(sheet.text(r, kThioSulfurColumn)) != 0 ||
-            readNumber(sheet.text(r, kSelenoSeleniumColumn)) != 0) {
+        if (rowHoldsAValue(sheet, r)) {
             last = r;
             break;
         }

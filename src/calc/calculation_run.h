@@ -61,8 +61,8 @@ struct RunReport {
 };
 
 // The last data row to process: the Al2O3 rule (column 5), but never above
-// the last row that holds a thiospinel S or selenospinel Se value, so that
-// sulfide and selenide analyses below the oxides are not left out.
+// the last row in which any value cell of the three blocks holds a number
+// other than 0, so that no analysis below the oxides with Al2O3 is left out.
 int lastRowToProcess(const AnalysisSheet& sheet);
 
 // One data row's cells read as the three blocks' inputs.

@@ -1,5 +1,6 @@
 #include "calc/oxyspinel.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
@@ -23,6 +24,16 @@ double ratio(double a, double b) {
 // is twice the 4 oxygens and 3 the number of cations.
 double chargeDeficit(double s) {
     return s == 0 ? 0.0 : 8 * (1 - 3 / s);
+}
+
+// Splits an element given as its divalent oxide alone: the trivalent share
+// is the charge deficit, held between 0 and the element's amount T (the
+// apfu from the oxide), and the divalent share is what is left, so that the
+// two add up to T.
+void splitByChargeDeficit(double s, double& divalent, double& trivalent) {
+    const double total = divalent;
+    trivalent = std::min(std::max(chargeDeficit(s), 0.0), std::max(total, 0.0));
+    divalent = total - trivalent;
 }
 
 // A set of columns (oxides, or the cations in the same order), one bit each.
@@ -120,28 +131,29 @@ OxyspinelFormula recalculateOxyspinel(const OxideValues& w) {
     // charge balance sets.
     ColumnSet cationSet = givenSet;
 
-    // Iron given as FeO alone: the charge deficit is ferric iron.
+    // Iron given as FeO alone: the charge deficit is ferric iron, as much of
+    // it as there is iron, and the rest of the iron stays ferrous. Iron is
+    // neither made nor lost: Fe2+ + Fe3+ is the iron analysed.
+    const double ferrousAnalysed = a[Fe2];
+    const double ferricAnalysed = a[Fe3];
     if (w[FeO] > 0 && w[Fe2O3] == 0) {
-        a[Fe3] = chargeDeficit(s);
+        splitByChargeDeficit(s, a[Fe2], a[Fe3]);
         cationSet |= bit(Fe3);
-        a[Fe2] = a[Fe2] - a[Fe3];
     }
-    // Manganese- and cobalt-dominated oxides: Mn3+ or Co3+ takes the whole
-    // deficit, and the row's iron leaves the formula.
+    // Manganese- and cobalt-dominated oxides: Mn3+ or Co3+ takes the
+    // deficit in the same way, and the iron stays as analysed.
     if (w[MnO] > 75 && w[Mn2O3] == 0) {
-        a[Mn3] = chargeDeficit(s);
+        splitByChargeDeficit(s, a[Mn2], a[Mn3]);
         cationSet |= bit(Mn3);
-        a[Mn2] = a[Mn2] - a[Mn3];
-        a[Fe3] = 0;
-        a[Fe2] = 0;
+        a[Fe2] = ferrousAnalysed;
+        a[Fe3] = ferricAnalysed;
     }
     if (a[Mn2] < 0) a[Mn2] = 0;
     if (w[CoO] > 75 && w[Co2O3] == 0) {
-        a[Co3] = chargeDeficit(s);
+        splitByChargeDeficit(s, a[Co2], a[Co3]);
         cationSet |= bit(Co3);
-        a[Co2] = a[Co2] - a[Co3];
-        a[Fe3] = 0;
-        a[Fe2] = 0;
+        a[Fe2] = ferrousAnalysed;
+        a[Fe3] = ferricAnalysed;
     }
     if (a[Co2] < 0) a[Co2] = 0;
 

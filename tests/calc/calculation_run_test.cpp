@@ -79,7 +79,7 @@ void PrintTo(const LastRowCase& c, std::ostream* os) {
 
 class LastRowToProcess : public ::testing::TestWithParam<LastRowCase> {};
 
-TEST_P(LastRowToProcess, FollowsTheAl2O3RuleAndTheLastSulfideOrSelenideRow) {
+TEST_P(LastRowToProcess, FollowsTheAl2O3RuleButLeavesNoAnalysisOut) {
     AnalysisSheet sheet = laidOutSheet();
     GetParam().fill(sheet);
     EXPECT_EQ(lastRowToProcess(sheet), GetParam().want);
@@ -111,10 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         // the end one row down, wherever that row stands.
         LastRowCase{"NegativeRightAfterTheOxides",
                     both(cells(kAl2O3, {1, 2}), cells(kAl2O3, {3}, "-1")), 3},
-        LastRowCase{"NegativeFarBelowCountsNotWhereItStands",
-                    both(cells(kAl2O3, {1, 2}), cells(kAl2O3, {150}, "-1")), 3},
+        // ... and the row holding it is a value, so it is reached too.
+        LastRowCase{"NegativeFarBelowIsReached",
+                    both(cells(kAl2O3, {1, 2}), cells(kAl2O3, {150}, "-1")), 150},
         LastRowCase{"TwoNegatives", both(cells(kAl2O3, {1, 2}), cells(kAl2O3, {100, 101}, "-0.5")),
-                    4},
+                    101},
         LastRowCase{"NegativeAboveTheLastPositiveDoesNotCount",
                     both(cells(kAl2O3, {1}, "-1"), cells(kAl2O3, {2, 3, 4, 5})), 5},
         LastRowCase{
@@ -139,17 +140,26 @@ INSTANTIATE_TEST_SUITE_P(
                     both(both(cells(kAl2O3, {1, 2}), cells(kAl2O3, {3}, "-1")), cells(kS, {10})),
                     10},
         LastRowCase{"OnlySulfides", cells(kS, {3, 4}), 200},
-        // Only the S of the thiospinel block and the Se of the selenospinel
-        // block extend the range; other cells of those blocks do not.
-        LastRowCase{"SeleniumOfTheThiospinelBlockDoesNotExtend",
-                    both(cells(kAl2O3, {1, 2}), cells(48, {9})), 2},
-        LastRowCase{"SulfurOfTheSelenospinelBlockDoesNotExtend",
-                    both(cells(kAl2O3, {1, 2}), cells(58, {9})), 2},
-        LastRowCase{"MetalsAndNamesDoNotExtend",
-                    both(cells(kAl2O3, {1, 2}),
-                         both(cells(34, {9}), both(cells(26, {9}, "Lin 1"), cells(53, {9})))),
-                    2},
-        LastRowCase{"OtherOxidesDoNotExtend", both(cells(kAl2O3, {1, 2}), cells(7, {9})), 2},
+        // Any value cell of the three blocks extends the range: an oxide
+        // analysis without Al2O3 (a magnetite), a sulfide's metal, a
+        // selenide's S; names and cells reading as 0 do not.
+        LastRowCase{
+            "MagnetiteWithoutAl2O3BelowTheOxides",
+            both(cells(kAl2O3, {1, 2}), both(cells(13, {9}, "93.1"), cells(1, {9}, "Mt-1"))), 9},
+        LastRowCase{"OtherOxideInTheLastColumn", both(cells(kAl2O3, {1, 2}), cells(24, {9})), 9},
+        LastRowCase{"SeleniumOfTheThiospinelBlock", both(cells(kAl2O3, {1, 2}), cells(48, {9})), 9},
+        LastRowCase{"SulfurOfTheSelenospinelBlock", both(cells(kAl2O3, {1, 2}), cells(58, {9})), 9},
+        LastRowCase{"AMetalAlone", both(cells(kAl2O3, {1, 2}), cells(53, {12}, "0.5")), 12},
+        LastRowCase{
+            "NamesAloneDoNotExtend",
+            both(cells(kAl2O3, {1, 2}),
+                 both(cells(1, {9}, "Mt-1"), both(cells(26, {9}, "Lin 1"), cells(52, {9}, "T")))),
+            2},
+        LastRowCase{
+            "ValuesReadingAsZeroDoNotExtend",
+            both(cells(kAl2O3, {1, 2}),
+                 both(cells(13, {9}, "0.000"), both(cells(30, {9}, "abc"), cells(55, {9}, "-0")))),
+            2},
         LastRowCase{"SpacerColumnsDoNotExtend",
                     both(cells(kAl2O3, {1, 2}), both(cells(25, {9}), cells(51, {9}))), 2}),
     [](const ::testing::TestParamInfo<LastRowCase>& info) { return info.param.name; });

@@ -70,7 +70,8 @@ TEST(CliUsage, HelpPrintsTheUsageAndSucceeds) {
          std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"calc", "--help"}}) {
         const CliResult r = run(args);
         EXPECT_EQ(r.status, kExitOk) << args.front();
-        EXPECT_NE(r.out.find("Usage: qarvelion-cli calc FILE [--out DIR] [--xlsx RESULTS.xlsx]"), std::string::npos);
+        EXPECT_NE(r.out.find("Usage: qarvelion-cli calc FILE [--out DIR] [--xlsx RESULTS.xlsx]"),
+                  std::string::npos);
         EXPECT_EQ(r.err, "");
     }
 }
@@ -231,6 +232,25 @@ TEST(CliRun, WritesTheResultsAndThe57DataFilesAndPrintsOneLinePerRow) {
     EXPECT_NE(tsv.find("\nChr 1\t"), std::string::npos);
     EXPECT_NE(test::readFile(out / "MgFeCrAl100.dat").find("\r\nChr 1 "), std::string::npos);
     EXPECT_NE(test::readFile(out / "CuNiCoFets.dat").find("\r\nCarr 2 "), std::string::npos);
+}
+
+// A magnetite without Al2O3 in the last row, below oxides that have it: it
+// is calculated and named, not left out of the run.
+TEST(CliRun, AMagnetiteWithoutAl2O3InTheLastRowIsCalculated) {
+    test::TempDir root;
+    const fs::path input = root.path() / "mt.dor";
+    AnalysisSheet sheet;
+    sheet.capCell();
+    sheet.setText(1, 1, "Chr 1");
+    sheet.setText(1, 5, "15");
+    sheet.setText(1, 7, "55");
+    sheet.setText(1, 13, "30");
+    sheet.setText(4, 1, "Mt-1");
+    sheet.setText(4, 13, "93.1");
+    ASSERT_TRUE(writeAnalysisFile(input, sheet));
+    const CliResult r = run({"calc", input.string(), "--out", (root.path() / "out").string()});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.out, "1\tChromite\t\t\n2\t\t\t\n3\t\t\t\n4\tMagnetite\t\t\n");
 }
 
 TEST(CliRun, MakesAMissingOutputFolder) {

@@ -28,7 +28,8 @@ constexpr int kExampleRows = 12;
 // The names of the 57 diagram data files, as the golden output lists them.
 std::set<std::string> expectedDataFiles() {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::path(QARVELION_TEST_DATA_DIR) / "golden/sheet-101/expected")) {
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(QARVELION_TEST_DATA_DIR) / "golden/sheet-101/expected")) {
         if (entry.path().extension() == ".dat") names.insert(entry.path().filename().string());
     }
     return names;
@@ -42,14 +43,16 @@ std::set<std::string> dataFilesIn(const fs::path& folder) {
     return names;
 }
 
-QString cellText(const TextGrid& grid, int r, int c) { return QString::fromStdString(grid.text(r, c)); }
+QString cellText(const TextGrid& grid, int r, int c) {
+    return QString::fromStdString(grid.text(r, c));
+}
 
 }  // namespace
 
 class CalculationTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         folder_ = std::make_unique<InTempFolder>();
         desk_ = std::make_unique<FakeDesktop>();
@@ -69,8 +72,9 @@ private slots:
     void secondRunAppendsBelowTheFirst();
     void runCalculatesTheSheetAsEdited();
     void aResultsWindowCreatedAnewStartsEmpty();
+    void aMagnetiteWithoutAl2O3BelowTheOxidesIsCalculated();
 
-private:
+  private:
     void openExample() {
         desk_->dialogs.answers.push_back(kExample);
         window_->menuAction(QStringLiteral("mnuOpenFile"))->trigger();
@@ -111,7 +115,8 @@ void CalculationTest::runAfterOpenFile() {
     QCOMPARE(results->statusPanelTip(5), QStringLiteral("Clock"));
     QCOMPARE(results->statusPanelTip(6), QStringLiteral("Date"));
     QCOMPARE(results->headingCaption(), QStringLiteral("Calculation Screen"));
-    QCOMPARE(results->titleCaption(), QStringLiteral("Qarvelion, A Windows Program for Spinel Supergroup Minerals"));
+    QCOMPARE(results->titleCaption(),
+             QStringLiteral("Qarvelion, A Windows Program for Spinel Supergroup Minerals"));
     QCOMPARE(results->windowTitle(), QStringLiteral("Q a r v e l i o n"));
     QCOMPARE(results->tableModel()->rowCount(), 1 + kExampleRows);
 
@@ -156,7 +161,8 @@ void CalculationTest::runAsksForTheFileWhenNoneWasOpened() {
     desk_->dialogs.whileShown = [&] {
         seen << window_->screenTitle();
         ResultsWindow* results = window_->resultsWindow();
-        seen << (results ? results->statusPanelText(2) + results->statusPanelText(3) + results->statusPanelText(4)
+        seen << (results ? results->statusPanelText(2) + results->statusPanelText(3) +
+                               results->statusPanelText(4)
                          : QStringLiteral("no results window"));
     };
     desk_->dialogs.answers.push_back(kExample);
@@ -251,6 +257,19 @@ void CalculationTest::aResultsWindowCreatedAnewStartsEmpty() {
     QCOMPARE(second->table().rowCount(), 2 + kExampleRows);
     QCOMPARE(cellText(second->table(), 0, 0), QStringLiteral("Qarvelion"));
     QCOMPARE(cellText(second->table(), 1, 0), QStringLiteral("Sample No"));
+}
+
+void CalculationTest::aMagnetiteWithoutAl2O3BelowTheOxidesIsCalculated() {
+    // Typed below the example's last row, which has Al2O3.
+    openExample();
+    AnalysisSheet& sheet = window_->sheet();
+    sheet.setText(kExampleRows + 2, 1, "Mt-typed");
+    sheet.setText(kExampleRows + 2, 13, "93.1");
+    window_->pressToolbarButton(13);
+    const ResultsTable& table = window_->resultsWindow()->table();
+    QCOMPARE(table.rowCount(), 2 + kExampleRows + 2);
+    QCOMPARE(cellText(table, table.rowCount() - 1, 0), QStringLiteral("Mt-typed"));
+    QCOMPARE(cellText(table, table.rowCount() - 1, 77), QStringLiteral("Magnetite"));
 }
 
 QTEST_MAIN(CalculationTest)

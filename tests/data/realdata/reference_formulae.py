@@ -53,21 +53,25 @@ def oxy(values):
         S += x
     a = [3 * k[i] / S if S != 0 else 0.0 for i in range(23)]
     est = 8 * (1 - 3 / S) if S != 0 else 0.0
+
+    # The iron-conserving split: the trivalent share is the estimate held
+    # between 0 and the element's own amount T; the divalent share is the rest.
+    def split(c2, c3):
+        t = a[CX[c2]]
+        a[CX[c3]] = min(max(est, 0.0), max(t, 0.0))
+        a[CX[c2]] = t - a[CX[c3]]
+
+    fe_as_analysed = (a[CX["Fe2"]], a[CX["Fe3"]])
     if w[IX["FeO"]] > 0 and w[IX["Fe2O3"]] == 0:
-        a[CX["Fe3"]] = est
-        a[CX["Fe2"]] = a[CX["Fe2"]] - a[CX["Fe3"]]
+        split("Fe2", "Fe3")
     if w[IX["MnO"]] > 75 and w[IX["Mn2O3"]] == 0:
-        a[CX["Mn3"]] = est
-        a[CX["Mn2"]] = a[CX["Mn2"]] - a[CX["Mn3"]]
-        a[CX["Fe3"]] = 0.0
-        a[CX["Fe2"]] = 0.0
+        split("Mn2", "Mn3")
+        a[CX["Fe2"]], a[CX["Fe3"]] = fe_as_analysed
     if a[CX["Mn2"]] < 0:
         a[CX["Mn2"]] = 0.0
     if w[IX["CoO"]] > 75 and w[IX["Co2O3"]] == 0:
-        a[CX["Co3"]] = est
-        a[CX["Co2"]] = a[CX["Co2"]] - a[CX["Co3"]]
-        a[CX["Fe3"]] = 0.0
-        a[CX["Fe2"]] = 0.0
+        split("Co2", "Co3")
+        a[CX["Fe2"]], a[CX["Fe3"]] = fe_as_analysed
     if a[CX["Co2"]] < 0:
         a[CX["Co2"]] = 0.0
     cation_total = 0.0
