@@ -39,6 +39,12 @@ constexpr std::array<std::string_view, 10> kFeOTotalTitles = {
     "feot",     "feo*",       "feo(t)", "feotot",    "feo(tot)",
     "feototal", "feo(total)", "feo*t",  "feo(tot.)", "feotot."};
 
+// Titles of a total-iron column given as Fe2O3 (as laser-ablation data and
+// many databases give it), normalised.
+constexpr std::array<std::string_view, 9> kFe2O3TotalTitles = {
+    "fe2o3t",       "fe2o3(t)", "fe2o3*",       "fe2o3tot",  "fe2o3(tot)",
+    "fe2o3total",   "fe2o3(total)", "fe2o3tot.", "fe2o3(tot.)"};
+
 // Sample-name titles, normalised, in order of preference.
 constexpr std::array<std::string_view, 13> kSampleTitles = {
     "sample",    "sampleno", "sampleno.", "samplename", "sampleid", "samplenumber", "sample#",
@@ -93,6 +99,9 @@ std::string describeTarget(const ColumnTarget& t) {
             return std::string(kOxides[t.index].name);
         case ColumnTarget::Kind::FeOTotal:
             return "FeO (total iron, where FeO and Fe2O3 are empty)";
+        case ColumnTarget::Kind::Fe2O3Total:
+            return "FeO (total iron given as Fe2O3, divided by 1.1113, where FeO and Fe2O3 are "
+                   "empty)";
         case ColumnTarget::Kind::Element:
             return std::string(kThioElements[t.index].symbol);
         case ColumnTarget::Kind::SampleName:
@@ -180,6 +189,7 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
     std::string name(defaultName);
     RowBlock named = RowBlock::None;
     std::optional<std::size_t> feOTotalColumn;
+    std::optional<std::size_t> fe2O3TotalColumn;
     const std::size_t firstNote = notes.size();
     const std::size_t n = std::min(record.size(), layout.columns.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -191,6 +201,9 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
                 break;
             case ColumnTarget::Kind::FeOTotal:
                 feOTotalColumn = i;
+                break;
+            case ColumnTarget::Kind::Fe2O3Total:
+                fe2O3TotalColumn = i;
                 break;
             case ColumnTarget::Kind::Element:
                 elements[t.index] = readCell(record, i, notes);
@@ -208,13 +221,20 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
                 break;
         }
     }
-    // Total iron stands in for FeO where neither FeO nor Fe2O3 is given.
-    if (feOTotalColumn && !oxideGiven[FeO] && !oxideGiven[Fe2O3]) {
-        oxides[FeO] = readCell(record, *feOTotalColumn, notes);
-    } else if (feOTotalColumn) {
-        // Checked all the same, so a bad cell is never passed over in silence.
-        std::vector<CellNote> ignored;
-        readCell(record, *feOTotalColumn, ignored);
+    // Total iron stands in for FeO where neither FeO nor Fe2O3 is given:
+    // total iron as FeO where the row has it, else total iron as Fe2O3
+    // turned into FeO. The charge balance then splits it as it splits FeO.
+    const bool ironGiven = oxideGiven[FeO] || oxideGiven[Fe2O3];
+    const bool feOTotalGiven = feOTotalColumn && !isBlank(record.raw(*feOTotalColumn));
+    std::vector<CellNote> unused;  // a cell not used is checked all the same
+    if (feOTotalColumn) {
+        const double v = readCell(record, *feOTotalColumn, ironGiven ? unused : notes);
+        if (!ironGiven) oxides[FeO] = v;
+    }
+    if (fe2O3TotalColumn) {
+        const bool use = !ironGiven && !feOTotalGiven;
+        const double v = readCell(record, *fe2O3TotalColumn, use ? notes : unused);
+        if (use) oxides[FeO] = v / kFeOToFe2O3;
     }
 
     const bool anyOxide =
@@ -231,8 +251,9 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
     };
     for (std::size_t i = 0; i < n; ++i) {
         const ColumnTarget& t = layout.columns[i];
-        const bool oxideColumn =
-            t.kind == ColumnTarget::Kind::Oxide || t.kind == ColumnTarget::Kind::FeOTotal;
+        const bool oxideColumn = t.kind == ColumnTarget::Kind::Oxide ||
+                                 t.kind == ColumnTarget::Kind::FeOTotal ||
+                                 t.kind == ColumnTarget::Kind::Fe2O3Total;
         if (oxideColumn && block != RowBlock::Oxyspinel && block != RowBlock::None &&
             readNumber(record.raw(i)) != 0) {
             leftOut(i);
@@ -364,6 +385,7 @@ BatchLayout detectLayout(const std::vector<std::string>& header, std::string& er
     std::array<bool, kOxideCount> oxideTaken{};
     std::array<bool, kThioElementCount> elementTaken{};
     bool feOTotalTaken = false;
+    std::optional<std::size_t> feOTotalAt, fe2O3TotalAt;
     bool blockTaken = false;
     int sampleRank = -1;
     std::size_t sampleColumn = 0;
@@ -380,6 +402,11 @@ BatchLayout detectLayout(const std::vector<std::string>& header, std::string& er
             t = {ColumnTarget::Kind::FeOTotal, FeO};
             if (feOTotalTaken) why[i] = "a second total-iron column";
             feOTotalTaken = true;
+            if (!feOTotalAt) feOTotalAt = i;
+        } else if (rankIn(kFe2O3TotalTitles, key) >= 0) {
+            t = {ColumnTarget::Kind::Fe2O3Total, FeO};
+            if (fe2O3TotalAt) why[i] = "a second total-iron column given as Fe2O3";
+            if (!fe2O3TotalAt) fe2O3TotalAt = i;
         } else if (const auto element = elementNamed(key)) {
             t = {ColumnTarget::Kind::Element, *element};
             if (elementTaken[*element]) {
@@ -423,9 +450,17 @@ BatchLayout detectLayout(const std::vector<std::string>& header, std::string& er
             continue;
         }
         anyValue = anyValue || t.kind == ColumnTarget::Kind::Oxide ||
-                   t.kind == ColumnTarget::Kind::FeOTotal || t.kind == ColumnTarget::Kind::Element;
+                   t.kind == ColumnTarget::Kind::FeOTotal ||
+                   t.kind == ColumnTarget::Kind::Fe2O3Total || t.kind == ColumnTarget::Kind::Element;
         layout.used.push_back(quoted(header[i]) + " as " + describeTarget(t));
         if (t.kind == ColumnTarget::Kind::SampleName) layout.hasSampleColumn = true;
+    }
+    if (feOTotalAt && fe2O3TotalAt && why[*feOTotalAt].empty() && why[*fe2O3TotalAt].empty()) {
+        layout.warnings.push_back(joinedText(
+            {"total iron is given both as FeO (", quoted(header[*feOTotalAt]), ") and as Fe2O3 (",
+             quoted(header[*fe2O3TotalAt]),
+             "): where a row has FeO and Fe2O3 they are used; else its total iron as FeO; "
+             "else its total iron as Fe2O3, divided by 1.1113"}));
     }
     if (!anyValue) {
         error =

@@ -38,6 +38,8 @@ struct ColumnTarget {
         SheetColumn,  // index: the sheet column (1 to 60)
         Oxide,        // index: Oxide
         FeOTotal,     // total iron as FeO: used where FeO and Fe2O3 are empty
+        Fe2O3Total,   // total iron as Fe2O3: used as FeO (/ 1.1113) where FeO, Fe2O3 and
+                      // a total iron as FeO are empty
         Element,      // index: ThioElement (the selenospinel elements are among them)
         SampleName,
         Block,  // a column naming the row's block

@@ -163,6 +163,10 @@ TEST(BatchInput, HeaderTitlesNameTheirColumns) {
         {"FeOt", K::FeOTotal, FeO},
         {"FeO(t)", K::FeOTotal, FeO},
         {"FeO tot", K::FeOTotal, FeO},
+        {"Fe2O3T", K::Fe2O3Total, FeO},
+        {"FE2O3(T)", K::Fe2O3Total, FeO},
+        {"Fe2O3*", K::Fe2O3Total, FeO},
+        {"fe2o3tot (wt%)", K::Fe2O3Total, FeO},
         {"Sb2O5", K::Oxide, Sb2O5},
         {"Cu", K::Element, tCu},
         {"SE", K::Element, tSe},
@@ -314,6 +318,51 @@ TEST(BatchRun, OddCsvRowsAreReadAndReported) {
     EXPECT_NE(cell(5, rc::kSelenoWt + sSe), "");
     EXPECT_EQ(cell(6, rc::kSelenoSample), "forced");
     EXPECT_EQ(cell(6, rc::kThioSpecies), "");
+}
+
+// Total iron given as Fe2O3 is turned into FeO and split by the charge
+// balance as FeO is; measured FeO and Fe2O3 win over both totals, and a
+// total as FeO over a total as Fe2O3. The choice is told on stderr.
+TEST(BatchRun, TotalIronAsFe2O3IsReadAsFeO) {
+    test::TempDir dir;
+    const fs::path csv = dir.path() / "iron.csv";
+    test::writeFile(csv,
+                    "Sample,Al2O3,Cr2O3,MgO,FeO,Fe2O3,FeOT,Fe2O3T\n"
+                    "only Fe2O3T,8,65,9.9,,,,17.33628\n"
+                    "FeOT wins,8,65,9.9,,,15.6,30\n"
+                    "measured wins,8,65,9.9,14,2,40,40\n"
+                    "Fe2O3 alone wins,8,65,9.9,,17.3,40,40\n"
+                    "bad total,8,65,9.9,,,,n.d.\n");
+    const fs::path out = dir.path() / "out";
+    const BatchOutput o = batch({csv}, out);
+    ASSERT_TRUE(o.report.ok) << o.report.error;
+    EXPECT_NE(o.log.find("total iron is given both as FeO (\"FeOT\") and as Fe2O3 (\"Fe2O3T\")"),
+              std::string::npos)
+        << o.log;
+    EXPECT_NE(o.log.find("row 5, column 8 \"Fe2O3T\": \"n.d.\" is no number"), std::string::npos)
+        << o.log;
+    const std::vector<std::string> lines = splitLines(test::readFile(out / "results.tsv"));
+    ASSERT_EQ(lines.size(), 7u);
+    const auto cell = [&](int row, int column) {
+        std::size_t pos = 0;
+        const std::string& l = lines[1 + row];
+        for (int c = 0; c < column; ++c) pos = l.find('\t', pos) + 1;
+        return l.substr(pos, l.find('\t', pos) - pos);
+    };
+    struct Want {
+        const char* feO;
+        const char* fe2O3;
+    };
+    const Want want[] = {{"15.600", "0.000"}, {"15.600", "0.000"}, {"14.000", "2.000"},
+                         {"0.000", "17.300"}};
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(cell(r + 1, rc::kOxySample));
+        EXPECT_EQ(cell(r + 1, rc::kOxides + FeO), want[r].feO);
+        EXPECT_EQ(cell(r + 1, rc::kOxides + Fe2O3), want[r].fe2O3);
+    }
+    // The FeO made from Fe2O3T is split as FeO is: Fe2+ and Fe3+ add up to
+    // the iron, and the row is named as the same analysis with FeO.
+    EXPECT_EQ(cell(1, rc::kOxySpecies), "Magnesiochromite");
 }
 
 TEST(BatchRun, EmptyAndHeaderOnlyInputsGiveNoRows) {
