@@ -30,10 +30,13 @@ double chargeDeficit(double s) {
 // is the charge deficit, held between 0 and the element's amount T (the
 // apfu from the oxide), and the divalent share is what is left, so that the
 // two add up to T.
-void splitByChargeDeficit(double s, double& divalent, double& trivalent) {
+// Returns the part of the estimate that could not be placed.
+double splitByChargeDeficit(double s, double& divalent, double& trivalent) {
     const double total = divalent;
-    trivalent = std::min(std::max(chargeDeficit(s), 0.0), std::max(total, 0.0));
+    const double estimate = chargeDeficit(s);
+    trivalent = std::min(std::max(estimate, 0.0), std::max(total, 0.0));
     divalent = total - trivalent;
+    return estimate - trivalent;
 }
 
 // A set of columns (oxides, or the cations in the same order), one bit each.
@@ -127,6 +130,7 @@ OxyspinelFormula recalculateOxyspinel(const OxideValues& w) {
         s += a[i];
     });
     forEachColumn(givenSet, [&](int i) { a[i] = quotient(3 * a[i], s); });
+    f.cationSumOn4Oxygens = s;
     // The cations that can be other than 0: the given ones and those the
     // charge balance sets.
     ColumnSet cationSet = givenSet;
@@ -137,20 +141,20 @@ OxyspinelFormula recalculateOxyspinel(const OxideValues& w) {
     const double ferrousAnalysed = a[Fe2];
     const double ferricAnalysed = a[Fe3];
     if (w[FeO] > 0 && w[Fe2O3] == 0) {
-        splitByChargeDeficit(s, a[Fe2], a[Fe3]);
+        f.unplacedCharge = splitByChargeDeficit(s, a[Fe2], a[Fe3]);
         cationSet |= bit(Fe3);
     }
     // Manganese- and cobalt-dominated oxides: Mn3+ or Co3+ takes the
     // deficit in the same way, and the iron stays as analysed.
     if (w[MnO] > 75 && w[Mn2O3] == 0) {
-        splitByChargeDeficit(s, a[Mn2], a[Mn3]);
+        f.unplacedCharge = splitByChargeDeficit(s, a[Mn2], a[Mn3]);
         cationSet |= bit(Mn3);
         a[Fe2] = ferrousAnalysed;
         a[Fe3] = ferricAnalysed;
     }
     if (a[Mn2] < 0) a[Mn2] = 0;
     if (w[CoO] > 75 && w[Co2O3] == 0) {
-        splitByChargeDeficit(s, a[Co2], a[Co3]);
+        f.unplacedCharge = splitByChargeDeficit(s, a[Co2], a[Co3]);
         cationSet |= bit(Co3);
         a[Fe2] = ferrousAnalysed;
         a[Fe3] = ferricAnalysed;

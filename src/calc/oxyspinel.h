@@ -45,6 +45,15 @@ struct OxyspinelFormula {
     double fe2PlusMn2 = 0;
 
     double feOTotal = 0;  // total iron as FeO, wt%
+
+    // What the analysis checks read: the cation sum on 4 oxygens before the
+    // rescaling to 3 cations (the S of the charge balance), and the charge
+    // the estimate could not place on the element it splits, in apfu of
+    // trivalent ions: above 0 when the estimate was larger than the
+    // element's amount, below 0 when it was negative (S < 3); 0 when no
+    // estimate was made.
+    double cationSumOn4Oxygens = 0;
+    double unplacedCharge = 0;
 };
 
 OxyspinelFormula recalculateOxyspinel(const OxideValues& oxides);

@@ -40,6 +40,13 @@ class RowWriter {
 
 }  // namespace
 
+bool oxyspinelBlockBlanked(double oxideTotal) {
+    const NumberFormatSettings plain;
+    const std::string shown =
+        formatNumber(oxideTotal, resultColumns()[rc::kOxideTotal].form, plain);
+    return blanksOxyspinelBlock(readFormatted(shown, plain));
+}
+
 SampleRow formatSampleRow(const RowResults& r, const NumberFormatSettings& settings) {
     SampleRow row;
     formatSampleRowInto(row, r, settings);
@@ -58,7 +65,7 @@ void formatSampleRowInto(SampleRow& row, const RowResults& r,
     w.text(rc::kOxySample, r.oxySampleName);
     w.number(rc::kOxideTotal, o.oxideTotal);
     const double shownTotal = w.shown(rc::kOxideTotal);
-    if (shownTotal == 0 || shownTotal < 80) {
+    if (blanksOxyspinelBlock(shownTotal)) {
         w.blank(rc::kOxideTotal, rc::kOxideTotal);
     } else {
         w.numbers(rc::kOxides, o.oxides);

@@ -12,6 +12,13 @@ namespace qarv {
 
 using SampleRow = std::array<std::string, kFormattedCellCount>;
 
+// The oxyspinel block is shown only when its total, as the table shows it
+// (three decimals), reads above 0 and at least 80.
+constexpr bool blanksOxyspinelBlock(double shownTotal) {
+    return shownTotal == 0 || shownTotal < 80;
+}
+bool oxyspinelBlockBlanked(double oxideTotal);
+
 // Formats every quantity in its column's text form, then blanks the blocks
 // that hold no analysis: the oxyspinel block (columns 1 to 77) when its
 // formatted total reads 0 or below 80, the cation total when it reads 0, the

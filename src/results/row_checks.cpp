@@ -1,0 +1,377 @@
+#include "results/row_checks.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "results/sample_row.h"
+
+namespace qarv {
+namespace {
+
+constexpr double kNudge = 1e-9;
+
+std::string fixed(double v, int decimals = 4) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+// Shortest text that reads back as the same double ("C format").
+void appendPlain(std::string& out, double v) {
+    if (!std::isfinite(v)) return;  // not applicable: an empty cell
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, result.ptr);
+}
+
+std::string_view orNoSpecies(std::string_view species) {
+    return species.empty() ? std::string_view("no species") : species;
+}
+
+// One site's candidates as the classification tests them.
+struct SiteCandidate {
+    Cation cation;
+    std::string_view label;
+};
+
+struct Site {
+    std::string_view name;
+    std::vector<SiteCandidate> candidates;
+};
+
+const Site kSiteB23{"B site",
+                    {{Cr, "Cr3+"},
+                     {V3, "V3+"},
+                     {Al, "Al3+"},
+                     {Fe3, "Fe3+"},
+                     {Mn3, "Mn3+"},
+                     {Ti3, "Ti3+"},
+                     {Co3, "Co3+"}}};
+const Site kSiteA23{"A site",
+                    {{Fe2, "Fe2+"},
+                     {Mg, "Mg2+"},
+                     {Mn2, "Mn2+"},
+                     {Co2, "Co2+"},
+                     {Cu, "Cu2+"},
+                     {Zn, "Zn2+"},
+                     {Ni, "Ni2+"},
+                     {V2, "V2+"}}};
+const Site kSiteA42{"A site (4-2)", {{Fe2, "Fe2+"}, {Mn2, "Mn2+"}, {Mg, "Mg2+"}}};
+const Site kSiteT42{"tetravalent site (4-2)", {{Si, "Si4+"}, {Ge, "Ge4+"}, {Ti4, "Ti4+"}}};
+
+// A quantity the names are decided on, and the thresholds it is compared
+// with somewhere in the classification.
+struct Threshold {
+    std::string_view name;
+    double OxyspinelFormula::*total;  // or nullptr for an apfu value
+    Cation cation;
+    double value;
+};
+
+const Threshold kThresholds[] = {
+    {"Total R3+", &OxyspinelFormula::totalR3, Si, 1},
+    {"Total R2+", &OxyspinelFormula::totalR2, Si, 1.5},
+    {"Total R2+", &OxyspinelFormula::totalR2, Si, 0.67},
+    {"Total R2+", &OxyspinelFormula::totalR2, Si, 0.33},
+    {"Ti4+", nullptr, Ti4, 0.5},
+    {"Al", nullptr, Al, 2.5},
+    {"Li", nullptr, Li, 0.25},
+    {"Mg", nullptr, Mg, 1},
+    {"Sb5+", nullptr, Sb, 0.4},
+};
+
+struct Outcome {
+    std::string_view subgroup;
+    std::string_view species;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+Outcome outcomeOf(const OxyspinelFormula& f) {
+    const SpinelClassification c = classifyOxyspinel(f);
+    return {c.subgroup, c.species};
+}
+
+// The decisions the name rests on: each site's dominance and each
+// threshold is turned the other way in a copy of the formula, and those
+// that change the name are kept, with how far they are from turning.
+std::vector<Decision> oxyspinelDecisions(const OxyspinelFormula& f, const Outcome& named) {
+    std::vector<Decision> decisions;
+    const auto consider = [&](std::string text, double margin, const OxyspinelFormula& changed) {
+        const Outcome other = outcomeOf(changed);
+        if (other == named) return;
+        decisions.push_back({std::move(text), margin, std::string(orNoSpecies(other.species))});
+    };
+    for (const Site* site : {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42}) {
+        std::vector<SiteCandidate> order = site->candidates;
+        std::stable_sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
+            return f.apfu[x.cation] > f.apfu[y.cation];
+        });
+        const double top = f.apfu[order[0].cation];
+        const double second = f.apfu[order[1].cation];
+        if (top <= 0) continue;  // nothing on the site
+        OxyspinelFormula changed = f;
+        std::string text;
+        if (top == second) {
+            text = std::string(site->name) + ": " + std::string(order[0].label) + " and " +
+                   std::string(order[1].label) + " tie at " + fixed(top);
+            changed.apfu[order[0].cation] += kNudge;
+        } else {
+            text = std::string(site->name) + ": " + std::string(order[0].label) + " " + fixed(top) +
+                   " over " + std::string(order[1].label) + " " + fixed(second);
+            std::swap(changed.apfu[order[0].cation], changed.apfu[order[1].cation]);
+        }
+        consider(std::move(text), top - second, changed);
+    }
+    for (const Threshold& t : kThresholds) {
+        const double v = t.total != nullptr ? f.*t.total : f.apfu[t.cation];
+        OxyspinelFormula changed = f;
+        double& target = t.total != nullptr ? changed.*t.total : changed.apfu[t.cation];
+        const char* relation = v > t.value ? " > " : (v < t.value ? " < " : " = ");
+        target = v > t.value ? t.value - kNudge : t.value + kNudge;
+        if (v == t.value) {
+            // Exactly on it: either side may turn the name.
+            consider(std::string(t.name) + " " + fixed(v) + relation + fixed(t.value, 2), 0,
+                     changed);
+            target = t.value - kNudge;
+        }
+        consider(std::string(t.name) + " " + fixed(v) + relation + fixed(t.value, 2),
+                 std::abs(v - t.value), changed);
+    }
+    std::stable_sort(decisions.begin(), decisions.end(),
+                     [](const Decision& x, const Decision& y) { return x.margin < y.margin; });
+    return decisions;
+}
+
+// Why an analysed, shown oxyspinel block has no species.
+std::string oxyspinelReason(const OxyspinelFormula& f, const SpinelClassification& c,
+                            double monovalent) {
+    if (c.subgroup.empty()) {
+        std::string r = "no subgroup: Total R3+ " + fixed(f.totalR3, 2) +
+                        " not above 1 and Total R2+ " + fixed(f.totalR2, 2) +
+                        " not above 1.5 (Total R4+ " + fixed(f.totalR4, 2);
+        if (monovalent > 0) r += " with " + fixed(monovalent, 2) + " monovalent cations";
+        return r + ")";
+    }
+    const bool spinel23 = c.subgroup == "Spinel subgroup (2-3)";
+    std::string r = "no species: ";
+    const auto siteText = [&](const Site& site, std::string_view shown) {
+        if (!shown.empty()) return std::string(shown);
+        return "no dominant cation (" + std::string(site.name) + " tie)";
+    };
+    if (spinel23) {
+        r += "B = " + siteText(kSiteB23, c.dominantB) + ", A = " + siteText(kSiteA23, c.dominantA) +
+             " name no species of the spinel subgroup (2-3)";
+    } else {
+        r += "A = " + siteText(kSiteA42, c.dominantA) + " with no (4-2) species rule met (Mg " +
+             fixed(f.apfu[Mg], 2) + ", Sb5+ " + fixed(f.apfu[Sb], 2) + ")";
+    }
+    return r;
+}
+
+BlockChecks oxyspinelChecks(const RowResults& row) {
+    BlockChecks b;
+    b.block = CheckBlock::Oxyspinel;
+    const OxyspinelFormula& f = row.oxy;
+    b.analysed = std::any_of(f.oxides.begin(), f.oxides.end(), [](double v) { return v != 0; });
+    if (!b.analysed) return b;
+    b.total = f.oxideTotal;
+    b.blanked = oxyspinelBlockBlanked(f.oxideTotal);
+    b.cationSumOn4Oxygens = f.cationSumOn4Oxygens;
+    b.unplacedCharge = f.unplacedCharge;
+    b.monovalent = f.apfu[Na] + f.apfu[K] + f.apfu[Li];
+    b.mgNumber = f.mgOverMgFe2;
+    b.fe3OverFeTotal = f.fe3OverFe3Fe2;
+    const auto raise = [&](CheckFlag flag) { b.flags[static_cast<int>(flag)] = true; };
+    if (b.blanked) {
+        b.reason = "total " + fixed(f.oxideTotal, 1) + " < 80 wt%: the block is not shown";
+        raise(CheckFlag::Blanked);
+        return b;
+    }
+    b.species = row.oxyName.species;
+    if (f.oxideTotal < kPlausibleTotalLow || f.oxideTotal > kPlausibleTotalHigh)
+        raise(CheckFlag::TotalOutsideWindow);
+    if (std::abs(f.unplacedCharge) > kUnplacedChargeApfu) raise(CheckFlag::UnplacedCharge);
+    if (b.monovalent > kMonovalentApfu) raise(CheckFlag::MonovalentCations);
+    b.decisions = oxyspinelDecisions(f, {row.oxyName.subgroup, row.oxyName.species});
+    if (!b.decisions.empty()) {
+        b.margin = b.decisions.front().margin;
+        b.runnerUp = b.decisions.front().otherway;
+    }
+    if (b.species.empty()) {
+        raise(CheckFlag::NoSpecies);
+        b.reason = oxyspinelReason(f, row.oxyName, b.monovalent);
+    } else if (b.margin < kNearThresholdApfu) {
+        raise(CheckFlag::NearThreshold);
+    }
+    return b;
+}
+
+template <typename Analysis, typename Formula>
+BlockChecks chalcogenideChecks(CheckBlock block, const Analysis& input,
+                               const std::optional<Formula>& formula,
+                               const SpinelClassification& name, std::string_view anion) {
+    BlockChecks b;
+    b.block = block;
+    b.analysed = std::any_of(input.wt.begin(), input.wt.end(), [](double v) { return v != 0; });
+    if (!b.analysed) return b;
+    const auto raise = [&](CheckFlag flag) { b.flags[static_cast<int>(flag)] = true; };
+    if (!formula) {
+        b.blanked = true;
+        b.reason = std::string(anion) + " is 0: the block is calculated only with " +
+                   std::string(anion) + ", and is not shown";
+        raise(CheckFlag::Blanked);
+        return b;
+    }
+    b.total = formula->wtTotal;
+    b.species = name.species;
+    if (b.total < kPlausibleTotalLow || b.total > kPlausibleTotalHigh)
+        raise(CheckFlag::TotalOutsideWindow);
+    if (b.species.empty()) {
+        raise(CheckFlag::NoSpecies);
+        b.reason = "no species: A = " +
+                   (name.dominantA.empty() ? std::string("no dominant cation")
+                                           : std::string(name.dominantA)) +
+                   ", B = " +
+                   (name.dominantB.empty() ? std::string("no dominant cation")
+                                           : std::string(name.dominantB)) +
+                   " name no species";
+    }
+    return b;
+}
+
+constexpr std::array<std::string_view, kCheckFlagCount> kFlagSummaries = {
+    "totals outside 97-103 wt%",  "charge the estimate could not place",
+    "monovalent cations",         "names within 0.01 apfu of a threshold",
+    "analyses without a species", "blocks not shown (total below 80 wt%, or no S or Se)"};
+constexpr std::array<std::string_view, kCheckFlagCount> kFlagNames = {
+    "total", "charge", "monovalent", "near threshold", "no species", "not shown"};
+
+}  // namespace
+
+std::string_view checkBlockName(CheckBlock block) {
+    switch (block) {
+        case CheckBlock::Oxyspinel:
+            return "oxyspinel";
+        case CheckBlock::Thiospinel:
+            return "thiospinel";
+        case CheckBlock::Selenospinel:
+            return "selenospinel";
+    }
+    return "";
+}
+
+std::string_view checkFlagSummary(CheckFlag flag) {
+    return kFlagSummaries[static_cast<int>(flag)];
+}
+std::string_view checkFlagName(CheckFlag flag) {
+    return kFlagNames[static_cast<int>(flag)];
+}
+
+bool BlockChecks::flagged() const {
+    return std::any_of(flags.begin(), flags.end(), [](bool f) { return f; });
+}
+
+std::string BlockChecks::flagNames() const {
+    std::string out;
+    for (int i = 0; i < kCheckFlagCount; ++i) {
+        if (!flags[i]) continue;
+        if (!out.empty()) out += ", ";
+        out += kFlagNames[i];
+    }
+    return out;
+}
+
+bool RowChecks::flagged() const {
+    return std::any_of(blocks.begin(), blocks.end(),
+                       [](const BlockChecks& b) { return b.flagged(); });
+}
+
+RowChecks checkRow(const RowResults& row) {
+    RowChecks checks;
+    checks.blocks[0] = oxyspinelChecks(row);
+    checks.blocks[1] =
+        chalcogenideChecks(CheckBlock::Thiospinel, row.thioInput, row.thio, row.thioName, "S");
+    checks.blocks[2] = chalcogenideChecks(CheckBlock::Selenospinel, row.selenoInput, row.seleno,
+                                          row.selenoName, "Se");
+    return checks;
+}
+
+void ChecksSummary::add(const RowChecks& checks) {
+    const bool any = std::any_of(checks.blocks.begin(), checks.blocks.end(),
+                                 [](const BlockChecks& b) { return b.analysed; });
+    if (!any) return;
+    ++analyses;
+    if (checks.flagged()) ++flagged;
+    for (int i = 0; i < kCheckFlagCount; ++i) {
+        const bool raised = std::any_of(checks.blocks.begin(), checks.blocks.end(),
+                                        [i](const BlockChecks& b) { return b.flags[i]; });
+        if (raised) ++byFlag[i];
+    }
+}
+
+std::string ChecksSummary::text() const {
+    std::string out = std::to_string(flagged) + " of " + std::to_string(analyses) +
+                      (analyses == 1 ? " analysis" : " analyses") + " flagged";
+    std::string parts;
+    for (int i = 0; i < kCheckFlagCount; ++i) {
+        if (byFlag[i] == 0) continue;
+        parts += parts.empty() ? ": " : ", ";
+        parts += std::to_string(byFlag[i]) + " " + std::string(kFlagSummaries[i]);
+    }
+    return out + parts;
+}
+
+std::string checksFileHeader() {
+    return "row\tsample\tblock\tflags\ttotal_wt\tcation_sum_4O\tunplaced_charge\tmonovalent\t"
+           "species\tdecided_by\trunner_up\tmargin\tmg_number\tfe3_over_fe_total\treason\n";
+}
+
+void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
+                       const RowChecks& checks) {
+    const std::string_view names[] = {row.oxySampleName, row.thioInput.sampleName,
+                                      row.selenoInput.sampleName};
+    for (int i = 0; i < 3; ++i) {
+        const BlockChecks& b = checks.blocks[i];
+        if (!b.analysed) continue;
+        const bool oxy = b.block == CheckBlock::Oxyspinel;
+        const auto tab = [&out] { out.push_back('\t'); };
+        out += std::to_string(rowNumber);
+        tab();
+        for (char c : names[i]) out.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+        tab();
+        out += checkBlockName(b.block);
+        tab();
+        out += b.flagNames();
+        tab();
+        if (!b.blanked || oxy) appendPlain(out, b.total);
+        tab();
+        if (oxy) appendPlain(out, b.cationSumOn4Oxygens);
+        tab();
+        if (oxy) appendPlain(out, b.unplacedCharge);
+        tab();
+        if (oxy) appendPlain(out, b.monovalent);
+        tab();
+        out += b.species;
+        tab();
+        for (std::size_t d = 0; d < b.decisions.size(); ++d) {
+            if (d > 0) out += "; ";
+            out += b.decisions[d].text;
+        }
+        tab();
+        out += b.runnerUp;
+        tab();
+        appendPlain(out, b.margin);
+        tab();
+        if (oxy && !b.blanked) appendPlain(out, b.mgNumber);
+        tab();
+        if (oxy && !b.blanked) appendPlain(out, b.fe3OverFeTotal);
+        tab();
+        out += b.reason;
+        out.push_back('\n');
+    }
+}
+
+}  // namespace qarv

@@ -1,0 +1,104 @@
+#pragma once
+// Checks of one analysed row, beside its results and without changing them:
+// how far the analysis is from a plausible spinel (cation sum, charge the
+// estimate could not place, monovalent cations, analytical total), how firm
+// its name is (the decisions that gave it, the species on the other side of
+// the nearest one and the distance to it), and in words why a block has no
+// name. Plain values; the command line writes them as checks.tsv and the
+// results window shows them.
+
+#include <array>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/row_calculation.h"
+
+namespace qarv {
+
+// The thresholds the checks use, stated once for code, files and help.
+inline constexpr double kPlausibleTotalLow = 97;    // wt%
+inline constexpr double kPlausibleTotalHigh = 103;  // wt%
+// A name is flagged as near a threshold when a decision it rests on would
+// turn with less than this change of one quantity (apfu).
+inline constexpr double kNearThresholdApfu = 0.01;
+// Charge (apfu of trivalent ions) the estimate could not place, and
+// monovalent cations (apfu), above which a row is flagged.
+inline constexpr double kUnplacedChargeApfu = 0.005;
+inline constexpr double kMonovalentApfu = 0.01;
+
+enum class CheckBlock { Oxyspinel, Thiospinel, Selenospinel };
+std::string_view checkBlockName(CheckBlock block);
+
+// The flags a row can raise, in the order the summary lists them.
+enum class CheckFlag {
+    TotalOutsideWindow,
+    UnplacedCharge,
+    MonovalentCations,
+    NearThreshold,
+    NoSpecies,
+    Blanked,
+};
+inline constexpr int kCheckFlagCount = 6;
+// "totals outside 97-103 wt%" and the like, for the summary.
+std::string_view checkFlagSummary(CheckFlag flag);
+// A short name for a column or a symbol: "total", "charge" ...
+std::string_view checkFlagName(CheckFlag flag);
+
+// One decision a name rests on: a site's dominant cation over the next one,
+// or a quantity on one side of a threshold.
+struct Decision {
+    std::string text;      // "A site: Mg2+ 0.5012 over Fe2+ 0.4960", "Total R2+ 0.52 < 0.67"
+    double margin = 0;     // how far the quantity is from turning the decision (apfu)
+    std::string otherway;  // the species (or "no species") on the other side
+};
+
+struct BlockChecks {
+    CheckBlock block = CheckBlock::Oxyspinel;
+    bool analysed = false;           // the block holds an analysis (any value, or S or Se)
+    bool blanked = false;            // shown empty in the results table
+    double total = 0;                // analytical total, wt%
+    double cationSumOn4Oxygens = 0;  // oxyspinel only
+    double unplacedCharge = 0;       // oxyspinel only
+    double monovalent = 0;           // Na + K + Li apfu, oxyspinel only
+    std::string_view species;
+    std::vector<Decision> decisions;  // those the name rests on, nearest first
+    double margin = std::numeric_limits<double>::infinity();  // to the nearest decision
+    std::string runnerUp;       // the species the nearest decision would give the other way
+    std::string reason;         // why there is no name, in words; empty when named
+    double mgNumber = 0;        // Mg/(Mg+Fe2+), unrounded, oxyspinel only
+    double fe3OverFeTotal = 0;  // Fe3+/(Fe3+ + Fe2+), unrounded, oxyspinel only
+    std::array<bool, kCheckFlagCount> flags{};
+
+    bool flagged() const;
+    bool has(CheckFlag f) const { return flags[static_cast<int>(f)]; }
+    // The flags raised, by name, joined by ", ".
+    std::string flagNames() const;
+};
+
+struct RowChecks {
+    std::array<BlockChecks, 3> blocks;  // in CheckBlock order
+    bool flagged() const;
+};
+
+RowChecks checkRow(const RowResults& row);
+
+// Counts of flagged rows over a run, and the one-line summary
+// ("12 of 330 analyses flagged: 7 totals outside 97-103 wt%, ...").
+struct ChecksSummary {
+    std::size_t analyses = 0;  // rows holding at least one analysed block
+    std::size_t flagged = 0;
+    std::array<std::size_t, kCheckFlagCount> byFlag{};
+    void add(const RowChecks& checks);
+    std::string text() const;
+};
+
+// checks.tsv: one line per analysed block of a row, plain numbers in C
+// format, LF line ends, UTF-8.
+std::string checksFileHeader();
+// Appends the lines of one row (none for a row without any analysis).
+void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
+                       const RowChecks& checks);
+
+}  // namespace qarv
