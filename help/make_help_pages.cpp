@@ -226,20 +226,6 @@ std::string describe(int c, const ResultColumn& column) {
     return "";
 }
 
-std::string blockName(SheetBlock block) {
-    switch (block) {
-        case SheetBlock::Oxyspinel:
-            return "Oxyspinel";
-        case SheetBlock::Thiospinel:
-            return "Thiospinel";
-        case SheetBlock::Selenospinel:
-            return "Selenospinel";
-        case SheetBlock::None:
-            break;
-    }
-    return "";
-}
-
 std::string columnsTable() {
     std::string out;
     SheetBlock current = SheetBlock::None;
@@ -250,7 +236,8 @@ std::string columnsTable() {
         if (column.block != current) {
             if (current != SheetBlock::None) out += "</table>\n";
             current = column.block;
-            out += "<h2 id=\"" + blockName(current) + "\">" + blockName(current) +
+            out += "<h2 id=\"" + std::string(blockName(current)) + "\">" +
+                   std::string(blockName(current)) +
                    " block</h2>\n<table class=\"grid\">\n<tr><th>Column</th><th>Title</th>"
                    "<th>Content</th><th>Shown with</th></tr>\n";
         }
@@ -385,9 +372,10 @@ std::string dataFilesTable() {
             if (e.dataFile == file.fileName)
                 templates += (templates.empty() ? "" : ", ") + html(e.templateFile);
         out += "<tr id=\"" + html(file.fileName) + "\"><td class=\"t\">" + html(file.fileName) +
-               "</td><td>" + blockName(file.block) + "</td><td>" + titles + "</td><td>" + species +
-               "</td><td>" + (ranges.empty() ? "&ndash;" : ranges) + "</td><td class=\"t\">" +
-               (templates.empty() ? "&ndash;" : templates) + "</td></tr>\n";
+               "</td><td>" + std::string(blockName(file.block)) + "</td><td>" + titles +
+               "</td><td>" + species + "</td><td>" + (ranges.empty() ? "&ndash;" : ranges) +
+               "</td><td class=\"t\">" + (templates.empty() ? "&ndash;" : templates) +
+               "</td></tr>\n";
     }
     return out + "</table>\n";
 }
@@ -434,8 +422,9 @@ std::string inputColumnsTable() {
             last = c;
             names += (names.empty() ? "" : ", ") + html(columns[c].header);
         }
-        out += "<tr><td>" + blockName(block) + "</td><td class=\"n\">" + std::to_string(first) +
-               "&ndash;" + std::to_string(last) + "</td><td>" + names + "</td></tr>\n";
+        out += "<tr><td>" + std::string(blockName(block)) + "</td><td class=\"n\">" +
+               std::to_string(first) + "&ndash;" + std::to_string(last) + "</td><td>" + names +
+               "</td></tr>\n";
     }
     return "<table class=\"grid\">\n<tr><th>Block</th><th>Sheet columns</th>"
            "<th>Column titles, in order</th></tr>\n" +
