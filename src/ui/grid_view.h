@@ -31,6 +31,13 @@ class GridView : public QTableView {
     // Types one character as the user would (also used by tests).
     void typeCharacter(char32_t code);
 
+    // The first `count` model rows stay in view over the top of the viewport
+    // (FrozenRows draws them there): scrolling to one of them only scrolls
+    // sideways, and scrolling to any other row never leaves it under them.
+    void setFrozenRowCount(int count) { frozenRows_ = count; }
+    int frozenRowCount() const { return frozenRows_; }
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
   signals:
     // Right button pressed: the window pops up its Edit menu here.
     void contextMenuWanted(const QPoint& globalPos);
@@ -54,6 +61,7 @@ class GridView : public QTableView {
     EnterMove enterMove_;
     QLineEdit* editBuffer_;
     bool syncing_ = false;
+    int frozenRows_ = 0;
 };
 
 }  // namespace qarv::ui

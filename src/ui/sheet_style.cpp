@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QPalette>
+#include <cmath>
 
 #include "results/results_layout.h"
 #include "ui/grid_view.h"
@@ -37,7 +38,22 @@ QVariant generalAlignment(const std::string& text) {
         Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
 }
 
+// Relative luminance of a colour as seen on screen (sRGB).
+double luminance(const QColor& colour) {
+    const auto channel = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
 }  // namespace
+
+QColor readableTextOn(const QColor& background) {
+    // Contrast ratios (L1 + 0.05) / (L2 + 0.05) against black and white.
+    const double l = luminance(background);
+    return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
 
 QFont gridFont() {
     for (const char* family : {"Arial Narrow", "Liberation Sans Narrow"}) {

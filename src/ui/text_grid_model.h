@@ -27,6 +27,11 @@ class TextGridModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // The grid column whose cells the vertical header shows: the fixed
+    // column 0 unless a view makes its first column follow another one.
+    int rowHeaderColumn() const { return rowHeaderColumn_; }
+    void setRowHeaderColumn(int column);
+
     TextGrid& grid() { return grid_; }
     const TextGrid& grid() const { return grid_; }
 
@@ -46,6 +51,7 @@ class TextGridModel : public QAbstractTableModel {
   private:
     TextGrid& grid_;
     GridStyle style_;
+    int rowHeaderColumn_ = 0;
 };
 
 }  // namespace qarv::ui
