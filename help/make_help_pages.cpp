@@ -14,6 +14,8 @@
 //   <!-- oxides -->      the oxides with their molar masses
 //   <!-- elements -->    the thiospinel and selenospinel elements
 //   <!-- input-columns --> the columns of the analysis sheet
+//   <!-- first-column --> whose sample names the results table's first
+//                         column shows, by the leftmost column in view
 // It also writes the help-file project: qarvelion.hhp, contents.hhc and
 // index.hhk. Characters beyond ASCII are written as numeric references, so
 // that every help viewer shows them alike.
@@ -431,6 +433,25 @@ std::string inputColumnsTable() {
            out + "</table>\n";
 }
 
+std::string firstColumnTable() {
+    std::string out;
+    for (SheetBlock block :
+         {SheetBlock::Oxyspinel, SheetBlock::Thiospinel, SheetBlock::Selenospinel}) {
+        int first = -1, last = -1;
+        for (int c = 1; c < kResultColumnCount; ++c) {
+            if (blockFrom(c) != block) continue;
+            if (first < 0) first = c;
+            last = c;
+        }
+        out += "<tr><td>" + std::string(blockName(block)) + "</td><td class=\"n\">" +
+               std::to_string(first) + "&ndash;" + std::to_string(last) + "</td><td class=\"n\">" +
+               std::to_string(sampleColumnOf(block)) + "</td></tr>\n";
+    }
+    return "<table class=\"grid\">\n<tr><th>Sample names of</th><th>Leftmost column in view</th>"
+           "<th>Names taken from column</th></tr>\n" +
+           out + "</table>\n";
+}
+
 // ---------------------------------------------------------------------------
 // The help-file project
 
@@ -506,10 +527,11 @@ int main(int argc, char** argv) {
         fs::create_directories(out);
         const std::vector<Topic> topics = readTopics(source / "topics.tsv");
         const std::pair<const char*, std::string> markers[] = {
-            {"contents", contentsList(topics)}, {"columns", columnsTable()},
-            {"diagrams", diagramsTable()},      {"references", referencesList()},
-            {"data-files", dataFilesTable()},   {"oxides", oxidesTable()},
-            {"elements", elementsTable()},      {"input-columns", inputColumnsTable()},
+            {"contents", contentsList(topics)},   {"columns", columnsTable()},
+            {"diagrams", diagramsTable()},        {"references", referencesList()},
+            {"data-files", dataFilesTable()},     {"oxides", oxidesTable()},
+            {"elements", elementsTable()},        {"input-columns", inputColumnsTable()},
+            {"first-column", firstColumnTable()},
         };
         for (const Topic& t : topics) {
             std::string page = readText(source / t.file);
