@@ -145,6 +145,10 @@ int main(int argc, char** argv) {
     DataEntryWindow dark(context);
     dark.resize(1280, 760);
     dark.openFile();
+    // A click on the first cell, so that the sheet's own colours show.
+    dark.sheet().setCurrentCell({1, 1});
+    dark.sheet().setSelectionCorner({1, 1});
+    dark.sheetView()->showGridSelection();
     save(&dark, out + QStringLiteral("/data-entry-screen-dark.png"));
     dark.calculate();
     dark.calculate();
