@@ -14,6 +14,8 @@
 //   <!-- oxides -->      the oxides with their molar masses
 //   <!-- elements -->    the thiospinel and selenospinel elements
 //   <!-- input-columns --> the columns of the analysis sheet
+//   <!-- first-column --> whose sample names the results table's first
+//                         column shows, by the leftmost column in view
 // It also writes the help-file project: qarvelion.hhp, contents.hhc and
 // index.hhk. Characters beyond ASCII are written as numeric references, so
 // that every help viewer shows them alike.
@@ -226,20 +228,6 @@ std::string describe(int c, const ResultColumn& column) {
     return "";
 }
 
-std::string blockName(SheetBlock block) {
-    switch (block) {
-        case SheetBlock::Oxyspinel:
-            return "Oxyspinel";
-        case SheetBlock::Thiospinel:
-            return "Thiospinel";
-        case SheetBlock::Selenospinel:
-            return "Selenospinel";
-        case SheetBlock::None:
-            break;
-    }
-    return "";
-}
-
 std::string columnsTable() {
     std::string out;
     SheetBlock current = SheetBlock::None;
@@ -250,7 +238,8 @@ std::string columnsTable() {
         if (column.block != current) {
             if (current != SheetBlock::None) out += "</table>\n";
             current = column.block;
-            out += "<h2 id=\"" + blockName(current) + "\">" + blockName(current) +
+            out += "<h2 id=\"" + std::string(blockName(current)) + "\">" +
+                   std::string(blockName(current)) +
                    " block</h2>\n<table class=\"grid\">\n<tr><th>Column</th><th>Title</th>"
                    "<th>Content</th><th>Shown with</th></tr>\n";
         }
@@ -385,9 +374,10 @@ std::string dataFilesTable() {
             if (e.dataFile == file.fileName)
                 templates += (templates.empty() ? "" : ", ") + html(e.templateFile);
         out += "<tr id=\"" + html(file.fileName) + "\"><td class=\"t\">" + html(file.fileName) +
-               "</td><td>" + blockName(file.block) + "</td><td>" + titles + "</td><td>" + species +
-               "</td><td>" + (ranges.empty() ? "&ndash;" : ranges) + "</td><td class=\"t\">" +
-               (templates.empty() ? "&ndash;" : templates) + "</td></tr>\n";
+               "</td><td>" + std::string(blockName(file.block)) + "</td><td>" + titles +
+               "</td><td>" + species + "</td><td>" + (ranges.empty() ? "&ndash;" : ranges) +
+               "</td><td class=\"t\">" + (templates.empty() ? "&ndash;" : templates) +
+               "</td></tr>\n";
     }
     return out + "</table>\n";
 }
@@ -434,11 +424,31 @@ std::string inputColumnsTable() {
             last = c;
             names += (names.empty() ? "" : ", ") + html(columns[c].header);
         }
-        out += "<tr><td>" + blockName(block) + "</td><td class=\"n\">" + std::to_string(first) +
-               "&ndash;" + std::to_string(last) + "</td><td>" + names + "</td></tr>\n";
+        out += "<tr><td>" + std::string(blockName(block)) + "</td><td class=\"n\">" +
+               std::to_string(first) + "&ndash;" + std::to_string(last) + "</td><td>" + names +
+               "</td></tr>\n";
     }
     return "<table class=\"grid\">\n<tr><th>Block</th><th>Sheet columns</th>"
            "<th>Column titles, in order</th></tr>\n" +
+           out + "</table>\n";
+}
+
+std::string firstColumnTable() {
+    std::string out;
+    for (SheetBlock block :
+         {SheetBlock::Oxyspinel, SheetBlock::Thiospinel, SheetBlock::Selenospinel}) {
+        int first = -1, last = -1;
+        for (int c = 1; c < kResultColumnCount; ++c) {
+            if (blockFrom(c) != block) continue;
+            if (first < 0) first = c;
+            last = c;
+        }
+        out += "<tr><td>" + std::string(blockName(block)) + "</td><td class=\"n\">" +
+               std::to_string(first) + "&ndash;" + std::to_string(last) + "</td><td class=\"n\">" +
+               std::to_string(sampleColumnOf(block)) + "</td></tr>\n";
+    }
+    return "<table class=\"grid\">\n<tr><th>Sample names of</th><th>Leftmost column in view</th>"
+           "<th>Names taken from column</th></tr>\n" +
            out + "</table>\n";
 }
 
@@ -517,10 +527,11 @@ int main(int argc, char** argv) {
         fs::create_directories(out);
         const std::vector<Topic> topics = readTopics(source / "topics.tsv");
         const std::pair<const char*, std::string> markers[] = {
-            {"contents", contentsList(topics)}, {"columns", columnsTable()},
-            {"diagrams", diagramsTable()},      {"references", referencesList()},
-            {"data-files", dataFilesTable()},   {"oxides", oxidesTable()},
-            {"elements", elementsTable()},      {"input-columns", inputColumnsTable()},
+            {"contents", contentsList(topics)},   {"columns", columnsTable()},
+            {"diagrams", diagramsTable()},        {"references", referencesList()},
+            {"data-files", dataFilesTable()},     {"oxides", oxidesTable()},
+            {"elements", elementsTable()},        {"input-columns", inputColumnsTable()},
+            {"first-column", firstColumnTable()},
         };
         for (const Topic& t : topics) {
             std::string page = readText(source / t.file);

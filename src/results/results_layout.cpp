@@ -1,5 +1,6 @@
 #include "results/results_layout.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "calc/constituents.h"
@@ -132,20 +133,8 @@ Columns makeColumns() {
 
     // Row-0 number cells take the block colour, separators none.
     for (int c = 1; c < kResultColumnCount; ++c) {
-        if (columns[c].kind == ResultKind::Unused) continue;
-        switch (columns[c].block) {
-            case SheetBlock::Oxyspinel:
-                columns[c].numberColour = kOxyspinelColour;
-                break;
-            case SheetBlock::Thiospinel:
-                columns[c].numberColour = kThiospinelColour;
-                break;
-            case SheetBlock::Selenospinel:
-                columns[c].numberColour = kSelenospinelColour;
-                break;
-            case SheetBlock::None:
-                break;
-        }
+        if (columns[c].kind != ResultKind::Unused)
+            columns[c].numberColour = blockColour(columns[c].block);
     }
     return columns;
 }
@@ -155,6 +144,27 @@ Columns makeColumns() {
 const std::array<ResultColumn, kResultColumnCount>& resultColumns() {
     static const Columns columns = makeColumns();
     return columns;
+}
+
+SheetBlock blockFrom(int column) {
+    const auto& columns = resultColumns();
+    for (int c = std::max(column, 0); c < kResultColumnCount; ++c) {
+        if (columns[c].block != SheetBlock::None) return columns[c].block;
+    }
+    return SheetBlock::Selenospinel;
+}
+
+int sampleColumnOf(SheetBlock block) {
+    switch (block) {
+        case SheetBlock::Thiospinel:
+            return rc::kThioSample;
+        case SheetBlock::Selenospinel:
+            return rc::kSelenoSample;
+        case SheetBlock::Oxyspinel:
+        case SheetBlock::None:
+            break;
+    }
+    return rc::kOxySample;
 }
 
 }  // namespace qarv

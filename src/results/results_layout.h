@@ -35,6 +35,12 @@ struct ResultColumn {
 
 const std::array<ResultColumn, kResultColumnCount>& resultColumns();
 
+// The block a view shows from `column` on: that column's block, or for a
+// separator the block to its right; the last block beyond the last block.
+SheetBlock blockFrom(int column);
+// The "Sample No" column of a block (the oxyspinel block's for None).
+int sampleColumnOf(SheetBlock block);
+
 // First columns of the runs that the row logic fills.
 namespace rc {
 inline constexpr int kOxySample = 0;

@@ -60,4 +60,32 @@ const std::array<SheetColumn, kSheetColumnCount>& sheetColumns() {
     return kColumns;
 }
 
+std::string_view blockName(SheetBlock block) {
+    switch (block) {
+        case SheetBlock::Oxyspinel:
+            return "Oxyspinel";
+        case SheetBlock::Thiospinel:
+            return "Thiospinel";
+        case SheetBlock::Selenospinel:
+            return "Selenospinel";
+        case SheetBlock::None:
+            break;
+    }
+    return {};
+}
+
+std::optional<Rgb> blockColour(SheetBlock block) {
+    switch (block) {
+        case SheetBlock::Oxyspinel:
+            return kOxyspinelColour;
+        case SheetBlock::Thiospinel:
+            return kThiospinelColour;
+        case SheetBlock::Selenospinel:
+            return kSelenospinelColour;
+        case SheetBlock::None:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace qarv

@@ -57,6 +57,12 @@ inline constexpr Rgb kOxyspinelColour{242, 255, 229};
 inline constexpr Rgb kThiospinelColour{255, 230, 230};
 inline constexpr Rgb kSelenospinelColour{220, 230, 255};
 
+// A block's name ("Oxyspinel", "Thiospinel", "Selenospinel"; empty for None)
+// and its colour in the sheet's headings and the results table's column
+// numbers (none for None).
+std::string_view blockName(SheetBlock block);
+std::optional<Rgb> blockColour(SheetBlock block);
+
 // The 61 columns, index = column number.
 const std::array<SheetColumn, kSheetColumnCount>& sheetColumns();
 

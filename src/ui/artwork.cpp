@@ -1,10 +1,13 @@
 #include "ui/artwork.h"
 
+#include "ui/sheet_style.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPolygonF>
 #include <QRadialGradient>
 #include <QTransform>
@@ -298,11 +301,12 @@ void paintSpinel(QPainter& p, const QRectF& area) {
 // Toolbar icons. Each is drawn on a 24-unit grid scaled to the pixmap's pixel
 // size, with outlines snapped so their outer edges fall on pixel boundaries.
 
-const QColor kInk(0x2f, 0x3b, 0x46);     // outlines: dark slate
-const QColor kPaper(0xff, 0xff, 0xff);   // pages and cells
-const QColor kRule(0x9a, 0xa7, 0xb2);    // text lines and grid rules
-const QColor kPencil(0xf4, 0xb1, 0x2e);  // pencil body
-const QColor kWood(0xf6, 0xdc, 0xb0);    // sharpened pencil wood
+const QColor kInk(0x2f, 0x3b, 0x46);       // outlines: dark slate
+const QColor kLightInk(0xe4, 0xe9, 0xed);  // the outlines on a dark background
+const QColor kPaper(0xff, 0xff, 0xff);     // pages and cells
+const QColor kRule(0x9a, 0xa7, 0xb2);      // text lines and grid rules
+const QColor kPencil(0xf4, 0xb1, 0x2e);    // pencil body
+const QColor kWood(0xf6, 0xdc, 0xb0);      // sharpened pencil wood
 
 // One accent per command family.
 struct Family {
@@ -325,8 +329,12 @@ const QColor kDanger(0xd3, 0x3a, 0x3a);
 
 class Sketch {
   public:
-    Sketch(QPainter& painter, int pixels)
+    // `background`: the colour the icon is shown on, which its outlines
+    // stand out from.
+    Sketch(QPainter& painter, int pixels, const QColor& background)
         : p(painter),
+          dark_(readableTextOn(background) == QColor(Qt::white)),
+          ink_(dark_ ? kLightInk : kInk),
           pixels_(pixels),
           scale_(pixels / 24.0),
           line_(std::max(1.0, std::round(pixels / 8.0) / 2.0)),
@@ -355,7 +363,13 @@ class Sketch {
     double rule(double v) const { return rulePx(v * scale_); }
     double rulePx(double px) const { return std::round(px - hair_ / 2.0) + hair_ / 2.0; }
 
-    QPen ink(const QColor& c = kInk) const {
+    // The outline colour, and the edge of a shape filled with `fill`: a
+    // darker tone of it, or on a dark background a lighter one.
+    const QColor& inkColour() const { return ink_; }
+    QColor edge(const QColor& fill) const { return dark_ ? fill.lighter(160) : fill.darker(150); }
+    bool onDark() const { return dark_; }
+    QPen ink() const { return ink(ink_); }
+    QPen ink(const QColor& c) const {
         return QPen(c, line_, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     }
     QPen roundInk(const QColor& c, double width) const {
@@ -363,12 +377,14 @@ class Sketch {
     }
 
     // Fills a shape and draws its outline.
-    void shape(const QPainterPath& path, const QBrush& fill, const QColor& outline = kInk) const {
+    void shape(const QPainterPath& path, const QBrush& fill) const { shape(path, fill, ink_); }
+    void shape(const QPainterPath& path, const QBrush& fill, const QColor& outline) const {
         p.setPen(ink(outline));
         p.setBrush(fill);
         p.drawPath(path);
     }
-    void shape(const QRectF& rect, const QBrush& fill, const QColor& outline = kInk) const {
+    void shape(const QRectF& rect, const QBrush& fill) const { shape(rect, fill, ink_); }
+    void shape(const QRectF& rect, const QBrush& fill, const QColor& outline) const {
         QPainterPath path;
         path.addRect(rect);
         shape(path, fill, outline);
@@ -391,6 +407,8 @@ class Sketch {
     }
 
   private:
+    bool dark_;
+    QColor ink_;
     int pixels_;
     double scale_;
     double line_;
@@ -519,7 +537,7 @@ QPainterPath arrowPath(const Sketch& s, QPointF from, QPointF to) {
 void arrow(const Sketch& s, QPointF from, QPointF to, const QColor& fill) {
     const QPainterPath path = arrowPath(s, from, to);
     s.knockout(path);
-    s.shape(path, fill, fill.darker(150));
+    s.shape(path, fill, s.edge(fill));
 }
 
 // A pencil writing at `tip`, its body rising up and to the right.
@@ -555,7 +573,7 @@ void pencil(const Sketch& s, QPointF tip, double length) {
     s.shape(body, kPencil);
     s.shape(end, kCalc.mid);
     s.p.setPen(Qt::NoPen);
-    s.p.setBrush(kInk);
+    s.p.setBrush(s.inkColour());
     s.p.drawPath(cone(point * 0.4, w * 0.4));
 }
 
@@ -582,6 +600,13 @@ void badge(const Sketch& s, const QString& text, const QColor& fill) {
     tag.addRoundedRect(box, cell, cell);
     s.knockout(tag, 0.5);
     s.p.setPen(Qt::NoPen);
+    if (s.onDark()) {
+        // A light rim keeps a dark tag apart from a dark toolbar.
+        QPainterPath rim;
+        rim.addRoundedRect(box.adjusted(-cell, -cell, 0, 0), 2 * cell, 2 * cell);
+        s.p.setBrush(s.edge(fill));
+        s.p.drawPath(rim);
+    }
     s.p.setBrush(fill);
     s.p.drawPath(tag);
     s.p.setBrush(kPaper);
@@ -648,7 +673,7 @@ void dashedFrame(const Sketch& s, double x0, double y0, double x1, double y1) {
         for (int i = 0; i < n; ++i) put(std::round(i * (dash + space)), dash);
     };
     s.p.setPen(Qt::NoPen);
-    s.p.setBrush(kInk);
+    s.p.setBrush(s.inkColour());
     side(outer.width(), [&](double a, double len) {
         s.p.drawRect(QRectF(outer.left() + a, outer.top(), len, t));
         s.p.drawRect(QRectF(outer.left() + a, outer.bottom() - t, len, t));
@@ -684,7 +709,7 @@ void octahedronMark(const Sketch& s, double x0, double y0, double x1, double y1,
         s.p.setBrush(Qt::NoBrush);
         for (const Facet* face : near) s.p.drawPolygon(t.map(face->corners));
     }
-    s.p.setPen(s.roundInk(kInk, s.line()));
+    s.p.setPen(s.roundInk(s.inkColour(), s.line()));
     s.p.setBrush(Qt::NoBrush);
     s.p.drawPath(outline.simplified());
 }
@@ -712,7 +737,7 @@ void drawSave(Sketch& s) {
     s.shape(body, kFiles.strong);
     s.shape(s.frame(7, 3, 16, 9), kFiles.soft);
     s.p.setPen(Qt::NoPen);
-    s.p.setBrush(kInk);
+    s.p.setBrush(s.inkColour());
     s.p.drawRect(QRectF(QPointF(s.snap(12.5), s.snap(4.5)), QPointF(s.snap(14.5), s.snap(7.5))));
     s.shape(s.frame(6, 12, 18, 21), kPaper);
     if (!s.small()) {
@@ -749,7 +774,7 @@ void drawCut(Sketch& s) {
     const double ring = s.u(3.4);
     const QPointF left = s.at(6.5, 18), right = s.at(17.5, 18);
     const double blade = std::max(1.5, s.u(2.0));
-    s.p.setPen(s.roundInk(kInk, blade));
+    s.p.setPen(s.roundInk(s.inkColour(), blade));
     s.p.drawLine(s.at(8.6, 15.2), s.at(16.0, 2.5));
     s.p.drawLine(s.at(15.4, 15.2), s.at(8.0, 2.5));
     s.p.setPen(QPen(kClipboard.strong, std::max(1.5, s.u(2.0))));
@@ -868,7 +893,7 @@ void drawGraph(Sketch& s) {
     tri.lineTo(right);
     tri.lineTo(left);
     tri.closeSubpath();
-    s.p.setPen(QPen(kInk, s.line(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    s.p.setPen(QPen(s.inkColour(), s.line(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     s.p.setBrush(kPaper);
     s.p.drawPath(tri);
     if (!s.small()) {
@@ -931,6 +956,11 @@ const std::vector<Entry>& catalogue() {
     return entries;
 }
 
+// The background of the windows' toolbars.
+QColor windowColour() {
+    return qGuiApp ? QGuiApplication::palette().color(QPalette::Window) : QColor(Qt::white);
+}
+
 qreal screenRatio() {
     return qGuiApp ? std::max<qreal>(1.0, qGuiApp->devicePixelRatio()) : 1.0;
 }
@@ -956,7 +986,7 @@ QPixmap spinelPicture(int size, qreal dpr) {
     return pixmap;
 }
 
-QPixmap toolbarPixmap(const QString& name, int size, qreal dpr) {
+QPixmap toolbarPixmap(const QString& name, int size, qreal dpr, const QColor& background) {
     size = std::max(size, 1);
     dpr = dpr > 0 ? dpr : 1.0;
     const int pixels = std::max(1, qRound(size * dpr));
@@ -965,7 +995,7 @@ QPixmap toolbarPixmap(const QString& name, int size, qreal dpr) {
     {
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
-        Sketch s(p, pixels);
+        Sketch s(p, pixels, background.isValid() ? background : windowColour());
         const auto& entries = catalogue();
         const auto it = std::find_if(entries.begin(), entries.end(),
                                      [&](const Entry& e) { return name == QLatin1String(e.name); });
@@ -980,8 +1010,9 @@ QPixmap toolbarPixmap(const QString& name, int size, qreal dpr) {
 
 QIcon toolbarIcon(const QString& name) {
     QIcon icon;
+    const QColor background = windowColour();
     for (qreal dpr : {1.0, 2.0})
-        for (int size : {16, 24, 32}) icon.addPixmap(toolbarPixmap(name, size, dpr));
+        for (int size : {16, 24, 32}) icon.addPixmap(toolbarPixmap(name, size, dpr, background));
     return icon;
 }
 

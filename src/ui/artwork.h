@@ -1,6 +1,7 @@
 #pragma once
 // Pictures and toolbar icons, drawn by the program itself.
 
+#include <QColor>
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
@@ -21,12 +22,15 @@ QPixmap spinelPicture(int size, qreal dpr);
 // "save", "close", "exit", "cut", "copy", "paste", "delete", "selectAll",
 // "calculate", "loadXls", "loadXlsx", "editXls", "editXlsx", "about", "help",
 // "next", "previous", "sendExcel", "openExcel", "graph". An unknown name gives
-// a plain square.
+// a plain square. Outlines are dark, or light where the application's
+// window colour is dark, so that the icon stands out from the toolbar.
 QIcon toolbarIcon(const QString& name);
 
 // One rendering of a toolbar icon: `size` device-independent pixels square,
-// size*dpr pixels in the pixmap. toolbarIcon() is built from these.
-QPixmap toolbarPixmap(const QString& name, int size, qreal dpr = 1.0);
+// size*dpr pixels in the pixmap, to be shown on `background` (invalid: the
+// application's window colour). toolbarIcon() is built from these.
+QPixmap toolbarPixmap(const QString& name, int size, qreal dpr = 1.0,
+                      const QColor& background = QColor());
 
 // The names toolbarIcon() draws a picture for, in toolbar order.
 QStringList toolbarIconNames();

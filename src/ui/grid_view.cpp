@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScrollBar>
 #include <climits>
 
 namespace qarv::ui {
@@ -216,6 +217,28 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 void GridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QTableView::selectionChanged(selected, deselected);
     if (!syncing_) takeSelectionFromView();
+}
+
+void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (frozenRows_ <= 0 || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    if (index.row() < frozenRows_) {
+        // A frozen row is always in view; asked to be at the top, the table
+        // scrolls back to its top. Otherwise only its column is brought in.
+        const int topRow = hint == PositionAtTop ? 0 : std::max(rowAt(0), 0);
+        QTableView::scrollTo(model()->index(topRow, index.column()),
+                             hint == PositionAtTop ? PositionAtTop : EnsureVisible);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+    // A row that came to lie under the frozen rows moves down below them.
+    int frozenHeight = 0;
+    for (int r = 0; r < frozenRows_; ++r) frozenHeight += rowHeight(r);
+    QScrollBar* bar = verticalScrollBar();
+    while (rowViewportPosition(index.row()) < frozenHeight && bar->value() > bar->minimum())
+        bar->setValue(bar->value() - 1);
 }
 
 void GridView::takeSelectionFromView() {

@@ -36,6 +36,13 @@ class GridView : public QTableView {
     // none for a grid without undo.
     void setHistory(EditHistory* history) { history_ = history; }
 
+    // The first `count` model rows stay in view over the top of the viewport
+    // (FrozenRows draws them there): scrolling to one of them only scrolls
+    // sideways, and scrolling to any other row never leaves it under them.
+    void setFrozenRowCount(int count) { frozenRows_ = count; }
+    int frozenRowCount() const { return frozenRows_; }
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
   signals:
     // Right button pressed: the window pops up its Edit menu here.
     void contextMenuWanted(const QPoint& globalPos);
@@ -66,6 +73,7 @@ class GridView : public QTableView {
     QLineEdit* editBuffer_;
     EditHistory* history_ = nullptr;
     bool syncing_ = false;
+    int frozenRows_ = 0;
 };
 
 }  // namespace qarv::ui

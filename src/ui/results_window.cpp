@@ -25,6 +25,7 @@
 #include "ui/artwork.h"
 #include "ui/grid_commands.h"
 #include "ui/grid_view.h"
+#include "ui/results_headings.h"
 #include "ui/sheet_style.h"
 #include "ui/text_grid_model.h"
 #include "ui/window_parts.h"
@@ -153,6 +154,7 @@ ResultsWindow::ResultsWindow(AppContext& context, QWidget* parent)
     tableView_->setFont(gridFont());
     layout->addWidget(tableView_, 1);
     applyResultsColumnLayout(*tableView_);
+    headings_ = new ResultsHeadings(tableView_);
 
     progress_ = new QProgressBar(central);
     progress_->setObjectName(QStringLiteral("ProgressBar1"));

@@ -23,6 +23,7 @@ namespace qarv::ui {
 
 class AboutWindow;
 class GridView;
+class ResultsHeadings;
 class TextGridModel;
 
 inline constexpr int kResultsToolbarButtons = 16;
@@ -36,6 +37,7 @@ class ResultsWindow : public QMainWindow {
     ResultsTable& table() { return table_; }
     GridView* tableView() const { return tableView_; }
     TextGridModel* tableModel() const { return tableModel_; }
+    ResultsHeadings* tableHeadings() const { return headings_; }
     QAction* menuAction(const QString& name) const;
     QAction* toolbarButton(int number) const;
     QMenu* editMenu() const { return editMenu_; }
@@ -88,6 +90,8 @@ class ResultsWindow : public QMainWindow {
     ResultsTable table_;
     TextGridModel* tableModel_ = nullptr;
     GridView* tableView_ = nullptr;
+    // Keeps the table's headings in view; a child of the view.
+    ResultsHeadings* headings_ = nullptr;
     QLabel* title_ = nullptr;    // Label2
     QLabel* heading_ = nullptr;  // Label3
     QProgressBar* progress_ = nullptr;

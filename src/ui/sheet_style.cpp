@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QPalette>
+#include <cmath>
 
 #include "results/results_layout.h"
 #include "ui/grid_view.h"
@@ -37,7 +38,31 @@ QVariant generalAlignment(const std::string& text) {
         Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
 }
 
+// A fixed background with the text colour that reads on it, for the
+// background and foreground roles; nothing for the other roles.
+QVariant fixedColourRole(const std::optional<Rgb>& colour, int role) {
+    if (!colour) return {};
+    const QColor background = colourOf(*colour);
+    if (role == Qt::BackgroundRole) return QBrush(background);
+    return QBrush(readableTextOn(background));
+}
+
+// Relative luminance of a colour as seen on screen (sRGB).
+double luminance(const QColor& colour) {
+    const auto channel = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
 }  // namespace
+
+QColor readableTextOn(const QColor& background) {
+    // Contrast ratios (L1 + 0.05) / (L2 + 0.05) against black and white.
+    const double l = luminance(background);
+    return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
 
 QFont gridFont() {
     for (const char* family : {"Arial Narrow", "Liberation Sans Narrow"}) {
@@ -56,10 +81,8 @@ QFont gridFont() {
 GridStyle analysisSheetStyle() {
     return [](const TextGrid& grid, int row, int column, int role) -> QVariant {
         const auto& sheet = static_cast<const AnalysisSheet&>(grid);
-        if (role == Qt::BackgroundRole) {
-            if (const auto colour = sheet.cellColour(row, column)) return QBrush(colourOf(*colour));
-            return {};
-        }
+        if (role == Qt::BackgroundRole || role == Qt::ForegroundRole)
+            return fixedColourRole(sheet.cellColour(row, column), role);
         if (role == Qt::TextAlignmentRole) {
             if (const auto alignment = sheet.cellAlignment(row, column))
                 return alignmentOf(*alignment);
@@ -78,10 +101,8 @@ GridStyle resultsTableStyle() {
     return [](const TextGrid& grid, int row, int column, int role) -> QVariant {
         if (column < 0 || column >= kResultColumnCount) return {};
         const ResultColumn& layout = resultColumns()[column];
-        if (role == Qt::BackgroundRole) {
-            if (row == 0 && layout.numberColour) return QBrush(colourOf(*layout.numberColour));
-            return {};
-        }
+        if (role == Qt::BackgroundRole || role == Qt::ForegroundRole)
+            return row == 0 ? fixedColourRole(layout.numberColour, role) : QVariant();
         if (role == Qt::TextAlignmentRole) {
             if (row == 0) {
                 return column == 0 ? alignmentOf(CellAlignment::Left)

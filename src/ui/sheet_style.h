@@ -2,6 +2,7 @@
 // How the two grids look: cell colours, alignments, column widths and the
 // grid font, all read from the layout tables of the sheet and the results.
 
+#include <QColor>
 #include <QFont>
 
 #include "results/number_format.h"
@@ -11,6 +12,11 @@
 namespace qarv::ui {
 
 class GridView;
+
+// Black or white, whichever reads better on `background`: the text colour of
+// every cell and heading that draws a colour of its own, whatever the
+// desktop's palette.
+QColor readableTextOn(const QColor& background);
 
 // Arial Narrow 9.75 pt, or a metric-compatible narrow face where it is absent.
 QFont gridFont();

@@ -29,7 +29,7 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
 QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (section < 0) return {};
     const int row = orientation == Qt::Horizontal ? 0 : section + 1;
-    const int column = orientation == Qt::Horizontal ? section + 1 : 0;
+    const int column = orientation == Qt::Horizontal ? section + 1 : rowHeaderColumn_;
     if (!grid_.contains(row, column)) return {};
     if (role == Qt::DisplayRole) return QString::fromStdString(grid_.text(row, column));
     return style_ ? style_(grid_, row, column, role) : QVariant();
@@ -46,6 +46,12 @@ bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int
     return true;
 }
 
+void TextGridModel::setRowHeaderColumn(int column) {
+    if (column == rowHeaderColumn_ || column < 0) return;
+    rowHeaderColumn_ = column;
+    if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+}
+
 void TextGridModel::gridReset() {
     beginResetModel();
     endResetModel();
@@ -60,7 +66,7 @@ void TextGridModel::regionChanged(const Region& region) {
         emit headerDataChanged(Qt::Horizontal, std::max(region.left - 1, 0),
                                std::max(region.right - 1, 0));
     }
-    if (region.left <= 0) {
+    if (region.left <= rowHeaderColumn_ && rowHeaderColumn_ <= region.right) {
         emit headerDataChanged(Qt::Vertical, std::max(region.top - 1, 0),
                                std::max(region.bottom - 1, 0));
     }

@@ -30,6 +30,11 @@ class TextGridModel : public QAbstractTableModel {
     // view writes it the way every edit is written (and undone).
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // The grid column whose cells the vertical header shows: the fixed
+    // column 0 unless a view makes its first column follow another one.
+    int rowHeaderColumn() const { return rowHeaderColumn_; }
+    void setRowHeaderColumn(int column);
+
     TextGrid& grid() { return grid_; }
     const TextGrid& grid() const { return grid_; }
 
@@ -52,6 +57,7 @@ class TextGridModel : public QAbstractTableModel {
   private:
     TextGrid& grid_;
     GridStyle style_;
+    int rowHeaderColumn_ = 0;
 };
 
 }  // namespace qarv::ui
