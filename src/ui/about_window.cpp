@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/artwork.h"
+#include "ui/handoffs.h"
 
 namespace qarv::ui {
 namespace {
@@ -17,13 +18,19 @@ const QString kDescription = QStringLiteral(
     "     Qarvelion estimates and classifies electron-microprobe and wet-chemical spinel "
     "supergroup mineral analyses based on the current IMA (2019) nomenclature scheme.");
 const QString kCredits = QStringLiteral(
-    "Qarvelion, version " QARVELION_VERSION "\n\nWritten by the Qarvelion developers.\n"
+    "Qarvelion, version " QARVELION_VERSION
+    "\n\nWritten by the Qarvelion developers.\n"
     "Formula recalculation on 3 cations and 4 oxygens (Fe3+ after Droop, 1987), "
     "S = 4 and Se = 4; species after the IMA (2019) nomenclature of the spinel supergroup.");
 const QString kCitation = QStringLiteral(
     "When you publish results calculated with Qarvelion, please cite:\n\n"
     "The Qarvelion developers: Qarvelion, a program for the recalculation and "
     "classification of spinel supergroup mineral analyses, version " QARVELION_VERSION ".");
+
+// The subject of the e-mail to the author.
+QString mailSubject() {
+    return QStringLiteral("About ") + kProgramTitle;
+}
 
 QLabel* pictureLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -37,7 +44,7 @@ QLabel* pictureLabel(QWidget* parent) {
 QString aboutMailAddress(const QString& date) {
     // The subject and body are percent-encoded, so blanks and signs in the
     // program title or the date cannot break the address.
-    const QString subject = QStringLiteral("About ") + kProgramTitle;
+    const QString subject = mailSubject();
     const QString body = kProgramTitle + QStringLiteral("; ") + date;
     return QStringLiteral("mailto:") + kAuthorAddress + QStringLiteral("?subject=") +
            QString::fromLatin1(QUrl::toPercentEncoding(subject)) + QStringLiteral("&body=") +
@@ -88,7 +95,11 @@ AboutWindow::~AboutWindow() {
 
 void AboutWindow::sendMail() {
     const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-    context_.platform.shell->open(aboutMailAddress(date), QStringLiteral("Open"));
+    const QString address = aboutMailAddress(date);
+    Shell& shell = *context_.platform.shell;
+    if (shell.hasProgramFor(address) && shell.open(address, QStringLiteral("Open"))) return;
+    // Without an e-mail program the address is shown instead.
+    tellUser(context_, this, handoff::kNoMailProgram, {kAuthorAddress, mailSubject()});
 }
 
 void AboutWindow::showCitation() {
