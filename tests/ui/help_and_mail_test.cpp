@@ -3,7 +3,8 @@
 // pages in the web browser, the installed ones before those of a build
 // tree; without a browser it says where the pages are, and without any help
 // that none was found. The E-mail button shows the address where there is
-// no e-mail program.
+// no e-mail program. The texts of the hand-off table name each of their
+// places and are filled without disturbing the names filled in.
 
 #include <QDir>
 #include <QPushButton>
@@ -65,6 +66,7 @@ class HelpAndMailTest : public QObject {
         folder_.reset();
     }
 
+    void handoffTextsNameTheirPlacesAndFillThemOnce();
     void helpFolderCandidates();
     void helpNeverFailsSilently_data();
     void helpNeverFailsSilently();
@@ -100,6 +102,26 @@ void HelpAndMailTest::runHelp(const QString& from) {
     } else {
         results_->pressToolbarButton(14);
     }
+}
+
+void HelpAndMailTest::handoffTextsNameTheirPlacesAndFillThemOnce() {
+    for (const HandoffText* entry : handoff::kAll) {
+        const QString text = QString::fromUtf8(entry->text.data(), qsizetype(entry->text.size()));
+        const QString fills =
+            QString::fromUtf8(entry->fills.data(), qsizetype(entry->fills.size()));
+        const qsizetype names = fills.isEmpty() ? 0 : fills.count(QLatin1Char('|')) + 1;
+        // %1 to %n each stand in the text, and nothing beyond them.
+        for (qsizetype n = 1; n <= 9; ++n) {
+            QVERIFY2(text.contains(QStringLiteral("%") + QString::number(n)) == (n <= names),
+                     qPrintable(text));
+        }
+        QVERIFY2(!entry->remedy.empty(), qPrintable(text));
+    }
+    // A folder whose name holds "%2" or "%1" stays as it is.
+    QCOMPARE(handoffText(handoff::kTemplateMissing, {"A.grf", "/data/50%2x", "/opt/%1/templates"}),
+             QStringLiteral(
+                 "The diagram template A.grf was not found: it is neither in the working folder "
+                 "/data/50%2x nor in the program's templates folder /opt/%1/templates."));
 }
 
 void HelpAndMailTest::helpFolderCandidates() {
