@@ -112,7 +112,11 @@ class QtShell : public Shell {
         if (!scheme.isEmpty()) {
             types << QStringLiteral("x-scheme-handler/") + scheme;
         } else {
-            const QMimeType type = QMimeDatabase().mimeTypeForFile(target);
+            // By the name alone: a file of a type the desktop does not know
+            // (a template where the package's types are not installed) is
+            // no text file to hand to a text editor.
+            const QMimeType type =
+                QMimeDatabase().mimeTypeForFile(target, QMimeDatabase::MatchExtension);
             types << type.name() << type.aliases();
         }
         for (const QString& type : types) {

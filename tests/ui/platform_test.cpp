@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 #include "test_support.h"
@@ -73,16 +74,31 @@ void PlatformTest::desktopProgramForAType_data() {
     QTest::newRow("upper-case scheme") << "QARVELION-TEST:hello" << QByteArray() << true;
     // shared-mime-info names .chm files application/vnd.ms-htmlhelp, with
     // the alias application/x-chm that viewers list.
-    QTest::newRow("a help file by its type's alias")
-        << "/tmp/help/qarvelion.chm" << QByteArray() << true;
+    QTest::newRow("a help file by its type's alias") << "qarvelion.chm" << QByteArray() << true;
     QTest::newRow("a web page with a browser in $BROWSER")
-        << "/tmp/help/index.html" << QByteArray("qarvelion-test-browser") << true;
+        << "index.html" << QByteArray("qarvelion-test-browser") << true;
+    // A text file of a type the desktop does not know (a template where the
+    // package's file types are not installed) is not taken for text: the
+    // text editor would not show it as a diagram.
+    QTest::newRow("an unknown type holding text") << "unknown.grf" << QByteArray() << false;
 }
 
 void PlatformTest::desktopProgramForAType() {
     QFETCH(QString, target);
     QFETCH(QByteArray, browser);
     QFETCH(bool, want);
+    if (!target.contains(QLatin1Char(':'))) {
+        // A file that exists, so that its content could tell its type.
+        const auto file = home_.path() / target.toStdString();
+        qarv::test::writeFile(file, "Qarvelion diagram template\n");
+        target = QString::fromStdString(file.string());
+    }
+    if (target.endsWith(QLatin1String(".grf"))) {
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"), {"query", "default", "application/octet-stream"});
+        if (query.waitForFinished(5000) && !query.readAllStandardOutput().trimmed().isEmpty())
+            QSKIP("this system opens any file of unknown type with a program");
+    }
     // A desktop without a session of its own, whose user's mimeapps.list
     // names the programs.
     const auto config = home_.path() / "config";
@@ -92,7 +108,8 @@ void PlatformTest::desktopProgramForAType() {
                           "x-scheme-handler/qarvelion-nobody=other.desktop;\n"
                           "[Default Applications]\n"
                           "x-scheme-handler/qarvelion-test=qarvelion-test.desktop\n"
-                          "application/x-chm=qarvelion-test.desktop\n");
+                          "application/x-chm=qarvelion-test.desktop\n"
+                          "text/plain=qarvelion-test.desktop\n");
     // The program it names: a desktop file whose command exists.
     const auto applications = home_.path() / "data" / "applications";
     std::filesystem::create_directories(applications);
