@@ -105,7 +105,12 @@ class QuietClipboard : public ui::Clipboard {
 };
 class QuietShell : public ui::Shell {
   public:
-    void open(const QString&, const QString&) override {}
+    bool open(const QString&, const QString&) override { return true; }
+    bool hasProgramFor(const QString&) override { return true; }
+};
+class QuietPrograms : public ui::Programs {
+  public:
+    bool start(const QString&, const QStringList&, const QString&) override { return true; }
 };
 class CountingMessages : public ui::MessageBoxes {
   public:
@@ -136,7 +141,8 @@ int soakDesktop(int runs, int batch) {
     QuietClipboard clipboard;
     QuietShell shell;
     CountingMessages messages;
-    ui::AppContext context{ui::Platform{&dialogs, &clipboard, &shell, &messages},
+    QuietPrograms programs;
+    ui::AppContext context{ui::Platform{&dialogs, &clipboard, &shell, &messages, &programs},
                            QString::fromStdString(folder.path().string()),
                            {},
                            {}};

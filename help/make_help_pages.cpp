@@ -16,6 +16,8 @@
 //   <!-- input-columns --> the columns of the analysis sheet
 //   <!-- first-column --> whose sample names the results table's first
 //                         column shows, by the leftmost column in view
+//   <!-- handoffs -->    what the program says when a file cannot be handed
+//                        to another program, and the status text of a send
 // It also writes the help-file project: qarvelion.hhp, contents.hhc and
 // index.hhk. Characters beyond ASCII are written as numeric references, so
 // that every help viewer shows them alike.
@@ -36,6 +38,7 @@
 #include "diagrams/diagram_data_files.h"
 #include "results/results_layout.h"
 #include "sheet/sheet_layout.h"
+#include "ui/handoff_texts.h"
 
 namespace fs = std::filesystem;
 using namespace qarv;
@@ -453,6 +456,49 @@ std::string firstColumnTable() {
 }
 
 // ---------------------------------------------------------------------------
+// Hand-offs to other programs
+
+// A text of the hand-off table as the user reads it, with each %1, %2 ...
+// named in italics and paragraph breaks as blanks.
+std::string handoffWording(const ui::HandoffText& text) {
+    std::vector<std::string> fills;
+    for (std::string_view rest = text.fills; !rest.empty();) {
+        const auto bar = rest.find('|');
+        fills.emplace_back(rest.substr(0, bar));
+        rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+    }
+    std::string out, plain;
+    const std::string_view t = text.text;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const bool fill = t[i] == '%' && i + 1 < t.size() && t[i + 1] >= '1' && t[i + 1] <= '9';
+        if (!fill && t[i] != '\n') {
+            plain += t[i];
+            continue;
+        }
+        out += html(plain);
+        plain.clear();
+        if (fill) {
+            const auto n = static_cast<size_t>(t[++i] - '1');
+            out += "<i>" + html(n < fills.size() ? fills[n] : "?") + "</i>";
+        } else if (!out.empty() && out.back() != ' ') {
+            out += ' ';
+        }
+    }
+    return out + html(plain);
+}
+
+std::string handoffsTable() {
+    std::string out =
+        "<table class=\"grid\">\n<tr><th>What you see</th><th>Where</th>"
+        "<th>Why, and what to do</th></tr>\n";
+    for (const ui::HandoffText* text : ui::handoff::kAll)
+        out += "<tr><td>&quot;" + handoffWording(*text) + "&quot;</td><td>" +
+               (text->statusBar ? "status bar" : "message") + "</td><td>" + html(text->remedy) +
+               "</td></tr>\n";
+    return out + "</table>\n";
+}
+
+// ---------------------------------------------------------------------------
 // The help-file project
 
 std::string contentsList(const std::vector<Topic>& topics) {
@@ -531,7 +577,7 @@ int main(int argc, char** argv) {
             {"diagrams", diagramsTable()},        {"references", referencesList()},
             {"data-files", dataFilesTable()},     {"oxides", oxidesTable()},
             {"elements", elementsTable()},        {"input-columns", inputColumnsTable()},
-            {"first-column", firstColumnTable()},
+            {"first-column", firstColumnTable()}, {"handoffs", handoffsTable()},
         };
         for (const Topic& t : topics) {
             std::string page = readText(source / t.file);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/artwork.h"
+#include "ui/handoffs.h"
 
 namespace qarv::ui {
 namespace {
@@ -26,6 +27,11 @@ const QString kCitation = QStringLiteral(
     "The Qarvelion developers: Qarvelion, a program for the recalculation and "
     "classification of spinel supergroup mineral analyses, version " QARVELION_VERSION ".");
 
+// The subject of the e-mail to the author.
+QString mailSubject() {
+    return QStringLiteral("About ") + kProgramTitle;
+}
+
 QLabel* pictureLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(spinelPicture(96));
@@ -38,7 +44,7 @@ QLabel* pictureLabel(QWidget* parent) {
 QString aboutMailAddress(const QString& date) {
     // The subject and body are percent-encoded, so blanks and signs in the
     // program title or the date cannot break the address.
-    const QString subject = QStringLiteral("About ") + kProgramTitle;
+    const QString subject = mailSubject();
     const QString body = kProgramTitle + QStringLiteral("; ") + date;
     return QStringLiteral("mailto:") + kAuthorAddress + QStringLiteral("?subject=") +
            QString::fromLatin1(QUrl::toPercentEncoding(subject)) + QStringLiteral("&body=") +
@@ -89,7 +95,11 @@ AboutWindow::~AboutWindow() {
 
 void AboutWindow::sendMail() {
     const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-    context_.platform.shell->open(aboutMailAddress(date), QStringLiteral("Open"));
+    const QString address = aboutMailAddress(date);
+    Shell& shell = *context_.platform.shell;
+    if (shell.hasProgramFor(address) && shell.open(address, QStringLiteral("Open"))) return;
+    // Without an e-mail program the address is shown instead.
+    tellUser(context_, this, handoff::kNoMailProgram, {kAuthorAddress, mailSubject()});
 }
 
 void AboutWindow::showCitation() {

@@ -28,6 +28,7 @@
 #include "ui/artwork.h"
 #include "ui/grid_commands.h"
 #include "ui/grid_view.h"
+#include "ui/handoffs.h"
 #include "ui/results_window.h"
 #include "ui/sheet_style.h"
 #include "ui/text_grid_model.h"
@@ -814,7 +815,12 @@ void DataEntryWindow::editDefaultWorkbook(const QString& name) {
     // The installed workbook opens in the user's spreadsheet program for
     // editing; nothing is written into it and it is not closed again.
     setScreenTitle(QStringLiteral("Edit Excel File"));
-    context_.platform.shell->open(context_.applicationFile(name), QStringLiteral("open"));
+    const QString path = context_.applicationFile(name);
+    if (QFileInfo(path).isFile()) {
+        openInSpreadsheetProgram(context_, this, path, handoff::kEntryWorkbookWithoutProgram);
+    } else {
+        tellUser(context_, this, handoff::kEntryWorkbookMissing, {QDir::toNativeSeparators(path)});
+    }
     setScreenTitle(
         QString::fromUtf8(kDataEntryTitle.data(), static_cast<int>(kDataEntryTitle.size())));
 }
@@ -935,7 +941,7 @@ void DataEntryWindow::about() {
 }
 
 void DataEntryWindow::help() {
-    context_.platform.shell->open(context_.applicationFile(kHelpFileName), QStringLiteral("open"));
+    showHelp(context_, this);
 }
 
 void DataEntryWindow::exitProgram() {

@@ -3,6 +3,7 @@
 // tests see every dialog, clipboard use, shell request and message.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -31,9 +32,24 @@ class Shell {
   public:
     virtual ~Shell() = default;
     // Opens a document (a file path, or a "mailto:" address) with the program
-    // the desktop associates with it. Returns at once; the answer is not
-    // examined by any caller.
-    virtual void open(const QString& target, const QString& verb) = 0;
+    // the desktop associates with it. Returns at once: false when the request
+    // could not even be handed to the desktop.
+    virtual bool open(const QString& target, const QString& verb) = 0;
+    // Whether the desktop has a program for the document's type (a file's
+    // type, or the scheme of an address such as "mailto:"). The answer is yes
+    // where it cannot be told.
+    virtual bool hasProgramFor(const QString& target) = 0;
+};
+
+// Starts the programs that come with this one (the diagram viewer).
+class Programs {
+  public:
+    virtual ~Programs() = default;
+    // Starts `program` (a full path) with the arguments as a process of its
+    // own in `workingFolder` and returns at once: false when it could not be
+    // started.
+    virtual bool start(const QString& program, const QStringList& arguments,
+                       const QString& workingFolder) = 0;
 };
 
 // The answer to "Save changes to ...?".
@@ -57,10 +73,11 @@ struct Platform {
     Clipboard* clipboard;
     Shell* shell;
     MessageBoxes* messages;
+    Programs* programs;
 };
 
 // The real services: Qt's dialogs, the system clipboard, the desktop's
-// "open" (xdg-open on Linux), Qt message boxes.
+// "open" (xdg-open on Linux), Qt message boxes, detached processes.
 Platform systemPlatform();
 
 // "Spinel(*.dor) |*.dor" as a Qt file dialog filter.

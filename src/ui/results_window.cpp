@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTime>
@@ -25,6 +26,7 @@
 #include "ui/artwork.h"
 #include "ui/grid_commands.h"
 #include "ui/grid_view.h"
+#include "ui/handoffs.h"
 #include "ui/results_headings.h"
 #include "ui/sheet_style.h"
 #include "ui/text_grid_model.h"
@@ -38,6 +40,9 @@ const QString kHeading = QStringLiteral("Calculation Screen");
 const QString kSendHeading = QStringLiteral("Wait Please");
 const QString kSendTitle = QStringLiteral(
     "The program sends all calculated results to the Excel file named as Output.xlsx.");
+const QString kOutputWorkbook = QStringLiteral("Output.xlsx");
+// How long the status text of a send stays before the file panel returns.
+constexpr int kSendStatusMilliseconds = 30000;
 
 struct ButtonSpec {
     int number;
@@ -270,6 +275,9 @@ void ResultsWindow::buildMenus() {
 
     addHelpMenu(
         *this, QStringLiteral("Help"), [this] { help(); }, menuActions_);
+    // F1, as the Help item's caption says.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, &ResultsWindow::help);
 }
 
 void ResultsWindow::buildToolbar() {
@@ -365,8 +373,8 @@ void ResultsWindow::selectAllCells() {
 void ResultsWindow::openOutputWorkbook() {
     progress_->hide();
     excelApp_ = createExcel();
-    const auto book = openWorkbook(
-        excelApp_, context_.applicationFile(QStringLiteral("Output.xlsx")).toStdString());
+    const auto book =
+        openWorkbook(excelApp_, context_.applicationFile(kOutputWorkbook).toStdString());
     if (book.ok()) outputBook_ = book.value;
     const auto sheet = firstSheet(outputBook_);
     if (sheet.ok()) outputSheet_ = sheet.value;
@@ -400,6 +408,14 @@ void ResultsWindow::sendResults(bool fromToolbar) {
         title_->setText(kBanner);
         heading_->setText(kHeading);
     }
+    const int samples = table_.rowCount() - kResultsHeadingRows;
+    const QString sent =
+        !outputSheet_
+            ? handoffText(handoff::kNothingSent,
+                          {QDir::toNativeSeparators(context_.applicationFile(kOutputWorkbook))})
+        : samples == 1 ? handoffText(handoff::kOneRowSent)
+                       : handoffText(handoff::kRowsSent, {QString::number(samples)});
+    statusBar()->showMessage(sent, kSendStatusMilliseconds);
 }
 
 void ResultsWindow::sendResultsToExcel() {
@@ -415,20 +431,27 @@ void ResultsWindow::showOutputWorkbook() {
         context_.pending.set(err::kObjectRequired);
         return;
     }
-    if (!outputBook_) return;  // the application shows no workbook
+    if (!outputBook_) {
+        // The application would show no workbook.
+        tellUser(context_, this, handoff::kResultsWorkbookMissing,
+                 {QDir::toNativeSeparators(context_.applicationFile(kOutputWorkbook))});
+        return;
+    }
     const QString folder = privateTemporaryFolder();
     if (folder.isEmpty()) {
         context_.pending.set(err::kCantSaveToTemp);
         return;
     }
-    const QString copy = folder + QStringLiteral("/Output.xlsx");
+    const QString copy = folder + QLatin1Char('/') + kOutputWorkbook;
     std::string message;
     if (const int error = writeXlsxFile(outputBook_->book, copy.toStdString(), &message)) {
         context_.pending.set(error);
         QDir(folder).removeRecursively();  // nothing is left of a copy never shown
         return;
     }
-    context_.platform.shell->open(copy, QStringLiteral("open"));
+    // Where the desktop has no spreadsheet program, the copy stays and the
+    // user is told where it is.
+    openInSpreadsheetProgram(context_, this, copy, handoff::kResultsWorkbookWithoutProgram);
 }
 
 void ResultsWindow::quitOutputExcel() {
@@ -449,15 +472,24 @@ void ResultsWindow::quitOutputExcel() {
 
 void ResultsWindow::openDiagram(const DiagramEntry& entry) {
     context_.currentFileName = std::string(entry.templateFile);
-    context_.platform.shell->open(QString::fromStdString(context_.currentFileName),
-                                  QStringLiteral("open"));
+    const QString name = qs(entry.templateFile);
+    const QString path = findDiagramTemplate(name, context_.applicationFolder);
+    if (path.isEmpty()) {
+        tellUser(context_, this, handoff::kTemplateMissing,
+                 {name, QDir::toNativeSeparators(QDir::currentPath()),
+                  QDir::toNativeSeparators(installedTemplatesFolder(context_.applicationFolder))});
+        return;
+    }
+    showDiagramTemplate(context_, this, path);
 }
 
 void ResultsWindow::chooseAndOpenTemplate() {
-    dialogFileName_ =
+    const QString chosen =
         context_.platform.dialogs->openFile(this, qs(kGrapherFileFilter), dialogFileName_);
-    context_.currentFileName = dialogFileName_.toStdString();
-    context_.platform.shell->open(dialogFileName_, QStringLiteral("open"));
+    if (chosen.isEmpty()) return;  // cancelled
+    dialogFileName_ = chosen;
+    context_.currentFileName = chosen.toStdString();
+    showDiagramTemplate(context_, this, chosen);
 }
 
 void ResultsWindow::about() {
@@ -467,7 +499,7 @@ void ResultsWindow::about() {
 }
 
 void ResultsWindow::help() {
-    context_.platform.shell->open(context_.applicationFile(kHelpFileName), QStringLiteral("open"));
+    showHelp(context_, this);
 }
 
 void ResultsWindow::showPreviousScreen() {

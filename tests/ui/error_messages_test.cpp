@@ -23,10 +23,14 @@ using qarv::test::InTempFolder;
 class ErrorMessagesTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         folder_ = std::make_unique<InTempFolder>();
+        // An application folder with a help file.
+        application_ = std::make_unique<qarv::test::TempDir>();
+        qarv::test::writeFile(application_->path() / "qarvelion.chm", "help");
         desk_ = std::make_unique<FakeDesktop>();
+        desk_->context.applicationFolder = QString::fromStdString(application_->path().string());
         window_ = std::make_unique<DataEntryWindow>(desk_->context);
         window_->newFile();
         results_ = window_->ensureResultsWindow();
@@ -34,6 +38,7 @@ private slots:
     void cleanup() {
         window_.reset();
         desk_.reset();
+        application_.reset();
         folder_.reset();
     }
 
@@ -49,8 +54,9 @@ private slots:
     void helpOpensTheHelpFile();
     void aboutWindowEmailAndCitation();
 
-private:
+  private:
     std::unique_ptr<InTempFolder> folder_;
+    std::unique_ptr<qarv::test::TempDir> application_;
     std::unique_ptr<FakeDesktop> desk_;
     std::unique_ptr<DataEntryWindow> window_;
     ResultsWindow* results_ = nullptr;
@@ -67,20 +73,30 @@ void ErrorMessagesTest::messageForThePendingError_data() {
     QTest::newRow("6 is known to the results window only") << 6 << none << "Overflow";
     QTest::newRow("13 is known to the data-entry window only") << 13 << "Type mismatch" << none;
     QTest::newRow("424 names each window's workbook")
-        << 424 << "Object required. Possibly [Output.Xls]" << "Object required. Possibly [Output.Xlsx]";
-    QTest::newRow("7") << 7 << "Out of memory" << "Out of memory";
-    QTest::newRow("31001 shares the text of 7") << 31001 << "Out of memory" << "Out of memory";
-    QTest::newRow("9") << 9 << "Subscript out of range" << "Subscript out of range";
-    QTest::newRow("18, spelled as the program spells it")
-        << 18 << "User interrupt occured" << "User interrupt occured";
-    QTest::newRow("53") << 53 << "File not found" << "File not found";
-    QTest::newRow("75") << 75 << "Path/File access error" << "Path/File access error";
-    QTest::newRow("76") << 76 << "Path not found" << "Path not found";
-    QTest::newRow("321") << 321 << "Invalid file format" << "Invalid file format";
+        << 424 << "Object required. Possibly [Output.Xls]"
+        << "Object required. Possibly [Output.Xlsx]";
+    QTest::newRow("7") << 7 << "Out of memory"
+                       << "Out of memory";
+    QTest::newRow("31001 shares the text of 7") << 31001 << "Out of memory"
+                                                << "Out of memory";
+    QTest::newRow("9") << 9 << "Subscript out of range"
+                       << "Subscript out of range";
+    QTest::newRow("18, spelled as the program spells it") << 18 << "User interrupt occured"
+                                                          << "User interrupt occured";
+    QTest::newRow("53") << 53 << "File not found"
+                        << "File not found";
+    QTest::newRow("75") << 75 << "Path/File access error"
+                        << "Path/File access error";
+    QTest::newRow("76") << 76 << "Path not found"
+                        << "Path not found";
+    QTest::newRow("321") << 321 << "Invalid file format"
+                         << "Invalid file format";
     QTest::newRow("438") << 438 << "Object doesn't support this property or method"
                          << "Object doesn't support this property or method";
-    QTest::newRow("521") << 521 << "Can't open clipboard" << "Can't open clipboard";
-    QTest::newRow("735") << 735 << "Can't save file to TEMP directory" << "Can't save file to TEMP directory";
+    QTest::newRow("521") << 521 << "Can't open clipboard"
+                         << "Can't open clipboard";
+    QTest::newRow("735") << 735 << "Can't save file to TEMP directory"
+                         << "Can't save file to TEMP directory";
     QTest::newRow("62 has no text") << 62 << none << none;
     QTest::newRow("5 has no text") << 5 << none << none;
     QTest::newRow("32755 has no text") << 32755 << none << none;
@@ -106,7 +122,8 @@ void ErrorMessagesTest::messageForThePendingError() {
     results_->pressToolbarButton(3);
     const QStringList wantResults = results.isNull() ? QStringList() : QStringList{results};
     QCOMPARE(desk_->messages.texts(), wantResults);
-    for (const auto& message : desk_->messages.shown) QCOMPARE(message.title, QStringLiteral("Qarvelion"));
+    for (const auto& message : desk_->messages.shown)
+        QCOMPARE(message.title, QStringLiteral("Qarvelion"));
 }
 
 void ErrorMessagesTest::clipboardHeldByAnotherProgramShowsItsMessageOnce_data() {
@@ -137,11 +154,13 @@ void ErrorMessagesTest::aCommandWithoutErrorShowsNothing_data() {
     QTest::newRow("data-entry Copy") << "kkj" << 8;
     QTest::newRow("data-entry Select All") << "kkj" << 11;
     QTest::newRow("data-entry Help") << "kkj" << 21;
-    for (int separator : {6, 12, 14, 19}) QTest::addRow("data-entry separator %d", separator) << "kkj" << separator;
+    for (int separator : {6, 12, 14, 19})
+        QTest::addRow("data-entry separator %d", separator) << "kkj" << separator;
     QTest::newRow("results Copy") << "Form10" << 2;
     QTest::newRow("results Delete") << "Form10" << 4;
     QTest::newRow("results Help") << "Form10" << 14;
-    for (int separator : {6, 8, 11, 15}) QTest::addRow("results separator %d", separator) << "Form10" << separator;
+    for (int separator : {6, 8, 11, 15})
+        QTest::addRow("results separator %d", separator) << "Form10" << separator;
 }
 
 void ErrorMessagesTest::aCommandWithoutErrorShowsNothing() {
@@ -205,7 +224,8 @@ void ErrorMessagesTest::helpOpensTheHelpFile() {
         results_->menuAction(QStringLiteral("mnuHelpContents"))->trigger();
     }
     QCOMPARE(desk_->shell.requests.size(), std::size_t{1});
-    QCOMPARE(desk_->shell.requests[0].target, qarv::test::kTestApplicationFolder + QStringLiteral("/qarvelion.chm"));
+    QCOMPARE(desk_->shell.requests[0].target,
+             desk_->context.applicationFolder + QStringLiteral("/qarvelion.chm"));
     QCOMPARE(desk_->shell.requests[0].verb, QStringLiteral("open"));
     QVERIFY(desk_->messages.shown.empty());
 }
@@ -225,14 +245,18 @@ void ErrorMessagesTest::aboutWindowEmailAndCitation() {
     QCOMPARE(desk_->shell.requests.size(), std::size_t{1});
     QCOMPARE(desk_->shell.requests[0].verb, QStringLiteral("Open"));
     const QString target = desk_->shell.requests[0].target;
-    QVERIFY2(target.startsWith(QStringLiteral("mailto:") + kAuthorAddress + QStringLiteral("?subject=")),
-             qPrintable(target));
+    QVERIFY2(
+        target.startsWith(QStringLiteral("mailto:") + kAuthorAddress + QStringLiteral("?subject=")),
+        qPrintable(target));
     // Subject "About" and the program title; body the title, "; " and today.
     const QUrlQuery query(QUrl(target).query(QUrl::FullyEncoded));
-    QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("About Qarvelion"));
-    QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QStringLiteral("Qarvelion; ") + today);
+    QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+             QStringLiteral("About Qarvelion"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+             QStringLiteral("Qarvelion; ") + today);
     // A date with characters of its own stays whole.
-    const QUrlQuery other(QUrl(aboutMailAddress(QStringLiteral("10.12.2026 & later"))).query(QUrl::FullyEncoded));
+    const QUrlQuery other(
+        QUrl(aboutMailAddress(QStringLiteral("10.12.2026 & later"))).query(QUrl::FullyEncoded));
     QCOMPARE(other.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
              QStringLiteral("Qarvelion; 10.12.2026 & later"));
 

@@ -1,15 +1,20 @@
 // The Excel commands of both windows over the program's own workbook layer:
-// sending the results table into Output.xlsx, showing it without touching
-// the installed file, quitting, loading a workbook laid out like the sheet,
-// and opening the installed entry workbooks for editing.
+// sending the results table into Output.xlsx and saying so in the status
+// bar, showing it without touching the installed file (or naming the copy
+// where the desktop has no spreadsheet program), quitting, loading a
+// workbook laid out like the sheet, and opening the installed entry
+// workbooks for editing.
 
+#include <QDir>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include "results/results_workbook.h"
 #include "spreadsheet/workbook_file.h"
 #include "ui/data_entry_window.h"
 #include "ui/grid_view.h"
+#include "ui/handoffs.h"
 #include "ui/results_window.h"
 #include "ui_fakes.h"
 
@@ -39,55 +44,104 @@ void addTwoRows(ResultsTable& table) {
     table.appendSampleRow(row);
 }
 
+void addSamples(ResultsTable& table, int count) {
+    SampleRow row;
+    for (int i = 0; i < count; ++i) {
+        row[rc::kOxySample] = "Sample " + std::to_string(i + 1);
+        table.appendSampleRow(row);
+    }
+}
+
+// The send and show commands from the Excel menu or toolbar buttons 9 and 10.
+void send(ui::ResultsWindow& window, bool fromToolbar) {
+    if (fromToolbar) {
+        window.pressToolbarButton(9);
+    } else {
+        window.menuAction(QStringLiteral("mnuSEF"))->trigger();
+    }
+}
+void show(ui::ResultsWindow& window, bool fromToolbar) {
+    if (fromToolbar) {
+        window.pressToolbarButton(10);
+    } else {
+        window.menuAction(QStringLiteral("mnuOEF"))->trigger();
+    }
+}
+
+// Runs an edit command: a menu item by name, or a toolbar button by number.
+void runEdit(ui::DataEntryWindow& window, const QString& how) {
+    bool isButton = false;
+    const int button = how.toInt(&isButton);
+    if (isButton) {
+        window.pressToolbarButton(button);
+    } else {
+        window.menuAction(how)->trigger();
+    }
+}
+
 }  // namespace
 
 class ExcelCommands : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void sendThenShowWritesACopyWithTheWholeTable_data();
     void sendThenShowWritesACopyWithTheWholeTable();
-    void withoutOutputWorkbookTheSendWritesNothingAndShowsNoMessage();
+    void sendEndsWithTheRowsSentInTheStatusBar_data();
+    void sendEndsWithTheRowsSentInTheStatusBar();
+    void withoutOutputWorkbookNothingIsSentOrShownAndTheUserIsTold();
     void quitEndsTheLinkAndClosesTheWindow();
     void loadCopiesTheBlockOfTheActiveSheet();
     void cancelledLoadFromTheMenuStopsWithWaitPlease();
     void editOpensTheInstalledWorkbookAndWritesNothing_data();
     void editOpensTheInstalledWorkbookAndWritesNothing();
+    void editOfAMissingWorkbookSaysSo();
 };
 
 void ExcelCommands::sendThenShowWritesACopyWithTheWholeTable_data() {
     QTest::addColumn<bool>("fromToolbar");
-    QTest::newRow("menu") << false;
-    QTest::newRow("toolbar") << true;
+    QTest::addColumn<bool>("spreadsheetProgram");  // whether the desktop has one for .xlsx
+    QTest::newRow("menu") << false << true;
+    QTest::newRow("toolbar") << true << true;
+    QTest::newRow("menu, no spreadsheet program") << false << false;
+    QTest::newRow("toolbar, no spreadsheet program") << true << false;
 }
 
 void ExcelCommands::sendThenShowWritesACopyWithTheWholeTable() {
     QFETCH(bool, fromToolbar);
+    QFETCH(bool, spreadsheetProgram);
     AppFolder folder;
     FakeDesktop desktop;
     desktop.context.applicationFolder = folder.path();
+    if (!spreadsheetProgram) desktop.shell.withoutProgram << QStringLiteral(".xlsx");
     const std::string installed = readFile(folder.dir.path() / "Output.xlsx");
     ui::ResultsWindow window(desktop.context);
     addTwoRows(window.table());
     window.tableChanged();
 
-    if (fromToolbar) {
-        window.pressToolbarButton(9);
-        window.pressToolbarButton(10);
-    } else {
-        window.menuAction(QStringLiteral("mnuSEF"))->trigger();
-        window.menuAction(QStringLiteral("mnuOEF"))->trigger();
-    }
-    QVERIFY(desktop.messages.shown.empty());
+    send(window, fromToolbar);
+    show(window, fromToolbar);
     QCOMPARE(window.headingCaption(), QStringLiteral("Calculation Screen"));
     QVERIFY(window.progressBar()->isHidden());
     // The walk leaves the last cell current.
     QCOMPARE(window.table().currentCell().row, 3);
     QCOMPARE(window.table().currentCell().column, 170);
 
-    // One request: a copy outside the application folder, never the
-    // installed workbook, which is left as it was.
-    QCOMPARE(desktop.shell.requests.size(), std::size_t{1});
-    const QString shown = desktop.shell.requests[0].target;
+    // A copy outside the application folder, never the installed workbook,
+    // which is left as it was. With a spreadsheet program it is opened;
+    // without one the user is told where it is.
+    QCOMPARE(desktop.shell.asked.size(), qsizetype{1});
+    const QString shown = desktop.shell.asked[0];
+    if (spreadsheetProgram) {
+        QVERIFY(desktop.messages.shown.empty());
+        QCOMPARE(desktop.shell.requests.size(), std::size_t{1});
+        QCOMPARE(desktop.shell.requests[0].target, shown);
+    } else {
+        QVERIFY(desktop.shell.requests.empty());
+        QCOMPARE(
+            desktop.messages.texts(),
+            QStringList{ui::handoffText(ui::handoff::kResultsWorkbookWithoutProgram, {shown})});
+        QVERIFY(desktop.messages.shown[0].text.contains(shown));
+    }
     QVERIFY(shown.endsWith(QStringLiteral("/Output.xlsx")));
     QVERIFY(!shown.startsWith(folder.path()));
     QCOMPARE(readFile(folder.dir.path() / "Output.xlsx"), installed);
@@ -109,14 +163,71 @@ void ExcelCommands::sendThenShowWritesACopyWithTheWholeTable() {
     std::filesystem::remove_all(std::filesystem::path(shown.toStdString()).parent_path());
 }
 
-void ExcelCommands::withoutOutputWorkbookTheSendWritesNothingAndShowsNoMessage() {
+void ExcelCommands::sendEndsWithTheRowsSentInTheStatusBar_data() {
+    QTest::addColumn<bool>("fromToolbar");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<QString>("want");
+    QTest::newRow("menu, 123 rows") << false << 123 << "123 rows of results sent";
+    QTest::newRow("toolbar, 123 rows") << true << 123 << "123 rows of results sent";
+    QTest::newRow("one row") << false << 1 << "1 row of results sent";
+    QTest::newRow("no results yet") << true << 0 << "0 rows of results sent";
+}
+
+void ExcelCommands::sendEndsWithTheRowsSentInTheStatusBar() {
+    QFETCH(bool, fromToolbar);
+    QFETCH(int, samples);
+    QFETCH(QString, want);
+    AppFolder folder;
+    FakeDesktop desktop;
+    desktop.context.applicationFolder = folder.path();
+    const std::string installed = readFile(folder.dir.path() / "Output.xlsx");
+    ui::ResultsWindow window(desktop.context);
+    addSamples(window.table(), samples);
+    window.tableChanged();
+    QVERIFY(window.statusBar()->currentMessage().isEmpty());
+
+    send(window, fromToolbar);
+
+    const QString status = window.statusBar()->currentMessage();
+    QCOMPARE(status, samples == 1
+                         ? ui::handoffText(ui::handoff::kOneRowSent)
+                         : ui::handoffText(ui::handoff::kRowsSent, {QString::number(samples)}));
+    QVERIFY2(status.startsWith(want), qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("Output.xlsx")), qPrintable(status));
+    QVERIFY(desktop.messages.shown.empty());
+    // Sent to the workbook the program keeps, not to the file on disk.
+    QCOMPARE(readFile(folder.dir.path() / "Output.xlsx"), installed);
+
+    // What the status bar promises: Open Excel File shows those rows.
+    show(window, fromToolbar);
+    const WorkbookReadResult book =
+        readWorkbookFile(desktop.shell.requests.at(0).target.toStdString());
+    QVERIFY2(book.ok(), book.message.c_str());
+    const Worksheet& sheet = book.book.sheets.at(0);
+    if (samples > 0) {
+        QCOMPARE(cellText(sheet, samples + 2, 1), "Sample " + std::to_string(samples));
+    }
+    QVERIFY(findCell(sheet, samples + 3, 1) == nullptr);
+    std::filesystem::remove_all(
+        std::filesystem::path(desktop.shell.requests[0].target.toStdString()).parent_path());
+}
+
+void ExcelCommands::withoutOutputWorkbookNothingIsSentOrShownAndTheUserIsTold() {
     TempDir emptyFolder;
     FakeDesktop desktop;
     desktop.context.applicationFolder = QString::fromStdString(emptyFolder.path().string());
+    const QString output = desktop.context.applicationFolder + QStringLiteral("/Output.xlsx");
     ui::ResultsWindow window(desktop.context);
+    addTwoRows(window.table());
     window.pressToolbarButton(9);
-    window.pressToolbarButton(10);  // the application shows no workbook
+    QCOMPARE(window.statusBar()->currentMessage(),
+             ui::handoffText(ui::handoff::kNothingSent, {output}));
     QVERIFY(desktop.messages.shown.empty());
+
+    window.pressToolbarButton(10);  // the application would show no workbook
+    QCOMPARE(desktop.messages.texts(),
+             QStringList{ui::handoffText(ui::handoff::kResultsWorkbookMissing, {output})});
+    QVERIFY(desktop.messages.shown[0].text.contains(output));
     QVERIFY(desktop.shell.requests.empty());
     QVERIFY(!std::filesystem::exists(emptyFolder.path() / "Output.xlsx"));
 }
@@ -141,10 +252,10 @@ void ExcelCommands::loadCopiesTheBlockOfTheActiveSheet() {
     book.activeSheet = 1;
     setCellText(data, 1, 1, "Row No");
     setCellText(data, 2, 2, "Chr 1");
-    setCellText(data, 2, 6, "15\tcr");          // a tab must not split the cell
-    setCellNumber(data, 201, 60, 12.5);          // BH201: the block's last cell
-    setCellText(data, 1, 61, "beyond");          // BI1 is not read
-    setCellText(data, 202, 1, "below");          // A202 is not read
+    setCellText(data, 2, 6, "15\tcr");   // a tab must not split the cell
+    setCellNumber(data, 201, 60, 12.5);  // BH201: the block's last cell
+    setCellText(data, 1, 61, "beyond");  // BI1 is not read
+    setCellText(data, 202, 1, "below");  // A202 is not read
     const auto path = files.path() / "analyses.xlsx";
     QCOMPARE(writeXlsxFile(book, path), 0);
 
@@ -183,30 +294,76 @@ void ExcelCommands::cancelledLoadFromTheMenuStopsWithWaitPlease() {
 void ExcelCommands::editOpensTheInstalledWorkbookAndWritesNothing_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("workbook");
-    QTest::newRow("menu xls") << "mnu9703e" << "DuVaruri.xls";
-    QTest::newRow("menu xlsx") << "mnu07Latere" << "DuVaruri.xlsx";
-    QTest::newRow("button 17") << "17" << "DuVaruri.xls";
-    QTest::newRow("button 18") << "18" << "DuVaruri.xlsx";
+    QTest::addColumn<QString>("withoutProgram");  // the type the desktop has no program for
+    QTest::newRow("menu xls") << "mnu9703e"
+                              << "DuVaruri.xls"
+                              << "";
+    QTest::newRow("menu xlsx") << "mnu07Latere"
+                               << "DuVaruri.xlsx"
+                               << "";
+    QTest::newRow("button 17") << "17"
+                               << "DuVaruri.xls"
+                               << "";
+    QTest::newRow("button 18") << "18"
+                               << "DuVaruri.xlsx"
+                               << "";
+    QTest::newRow("menu xls, no program for .xls") << "mnu9703e"
+                                                   << "DuVaruri.xls"
+                                                   << ".xls";
+    QTest::newRow("button 18, no program for .xlsx") << "18"
+                                                     << "DuVaruri.xlsx"
+                                                     << ".xlsx";
+    QTest::newRow("button 17, a program for .xls but none for .xlsx") << "17"
+                                                                      << "DuVaruri.xls"
+                                                                      << ".xlsx";
 }
 
 void ExcelCommands::editOpensTheInstalledWorkbookAndWritesNothing() {
     QFETCH(QString, how);
     QFETCH(QString, workbook);
+    QFETCH(QString, withoutProgram);
+    TempDir application;
+    for (const char* name : {"DuVaruri.xls", "DuVaruri.xlsx"})
+        writeFile(application.path() / name, "workbook");
     FakeDesktop desktop;
+    desktop.context.applicationFolder = QString::fromStdString(application.path().string());
+    if (!withoutProgram.isEmpty()) desktop.shell.withoutProgram << withoutProgram;
+    const QString path = desktop.context.applicationFolder + QLatin1Char('/') + workbook;
     ui::DataEntryWindow window(desktop.context);
     window.newFile();
     window.sheet().setCurrentText("text in the current cell");  // once made the edit close at once
-    bool isButton = false;
-    const int button = how.toInt(&isButton);
-    if (isButton) {
-        window.pressToolbarButton(button);
+
+    runEdit(window, how);
+
+    const bool told = !withoutProgram.isEmpty() && path.endsWith(withoutProgram);
+    if (!told) {
+        QCOMPARE(desktop.shell.requests.size(), std::size_t{1});
+        QCOMPARE(desktop.shell.requests[0].target, path);
+        QCOMPARE(desktop.shell.requests[0].verb, QStringLiteral("open"));
+        QVERIFY(desktop.messages.shown.empty());
     } else {
-        window.menuAction(how)->trigger();
+        QVERIFY(desktop.shell.requests.empty());
+        QCOMPARE(desktop.messages.texts(),
+                 QStringList{ui::handoffText(ui::handoff::kEntryWorkbookWithoutProgram,
+                                             {path, withoutProgram})});
+        QVERIFY(desktop.messages.shown[0].text.contains(path));
     }
-    QCOMPARE(desktop.shell.requests.size(), std::size_t{1});
-    QCOMPARE(desktop.shell.requests[0].target, kTestApplicationFolder + QLatin1Char('/') + workbook);
-    QCOMPARE(desktop.shell.requests[0].verb, QStringLiteral("open"));
     QCOMPARE(window.screenTitle(), QStringLiteral("Data Entry Screen"));
+    QCOMPARE(readFile(application.path() / workbook.toStdString()), std::string("workbook"));
+}
+
+void ExcelCommands::editOfAMissingWorkbookSaysSo() {
+    TempDir application;
+    FakeDesktop desktop;
+    desktop.context.applicationFolder = QString::fromStdString(application.path().string());
+    ui::DataEntryWindow window(desktop.context);
+    runEdit(window, QStringLiteral("18"));
+    const QString path = desktop.context.applicationFolder + QStringLiteral("/DuVaruri.xlsx");
+    QVERIFY(desktop.shell.requests.empty());
+    QCOMPARE(desktop.messages.texts(),
+             QStringList{ui::handoffText(ui::handoff::kEntryWorkbookMissing, {path})});
+    QVERIFY(desktop.messages.shown[0].text.contains(path));
+    QVERIFY(!std::filesystem::exists(application.path() / "DuVaruri.xlsx"));
 }
 
 QTEST_MAIN(ExcelCommands)

@@ -20,7 +20,8 @@ using qarv::test::InTempFolder;
 
 namespace {
 
-const QString kHelpFile = qarv::test::kTestApplicationFolder + QStringLiteral("/qarvelion.chm");
+// The help file of the application folder, as effects() shows it.
+const QString kHelpFile = QStringLiteral("<app>/qarvelion.chm");
 
 QStringList toolbarLines(QToolBar* toolbar) {
     QStringList out;
@@ -33,20 +34,27 @@ QStringList toolbarLines(QToolBar* toolbar) {
 }
 
 // What a command left behind, as short lines: the screen title, and every
-// dialog, clipboard use, shell request and message it caused.
+// dialog, clipboard use, shell request, program started and message it
+// caused. The application folder shows as "<app>".
 QStringList effects(FakeDesktop& desk, const QString& title) {
     QStringList out;
     if (!title.isNull()) out << QStringLiteral("title: ") + title;
     for (const auto& call : desk.dialogs.calls) {
         out << QStringLiteral("dialog: %1 %2").arg(call.save ? "save" : "open", call.filter);
     }
-    if (!desk.clipboard.log.isEmpty()) out << QStringLiteral("clipboard: ") + desk.clipboard.log.join(',');
+    if (!desk.clipboard.log.isEmpty())
+        out << QStringLiteral("clipboard: ") + desk.clipboard.log.join(',');
     for (const auto& request : desk.shell.requests) {
         out << QStringLiteral("shell: %1 %2").arg(request.target, request.verb);
+    }
+    for (const auto& start : desk.programs.started) {
+        out << QStringLiteral("start: %1 %2")
+                   .arg(start.program, start.arguments.join(QLatin1Char(' ')));
     }
     for (const auto& message : desk.messages.shown) {
         out << QStringLiteral("message: %1: %2").arg(message.title, message.text);
     }
+    out.replaceInStrings(desk.context.applicationFolder, QStringLiteral("<app>"));
     return out;
 }
 
@@ -54,6 +62,7 @@ void forget(FakeDesktop& desk) {
     desk.dialogs.calls.clear();
     desk.clipboard.log.clear();
     desk.shell.requests.clear();
+    desk.programs.started.clear();
     desk.messages.shown.clear();
 }
 
@@ -71,15 +80,20 @@ bool shownWindow(const QString& name) {
 class MenusToolbarTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         folder_ = std::make_unique<InTempFolder>();
+        // An application folder with a help file.
+        application_ = std::make_unique<qarv::test::TempDir>();
+        qarv::test::writeFile(application_->path() / "qarvelion.chm", "help");
         desk_ = std::make_unique<FakeDesktop>();
+        desk_->context.applicationFolder = QString::fromStdString(application_->path().string());
         window_ = std::make_unique<DataEntryWindow>(desk_->context);
     }
     void cleanup() {
         window_.reset();
         desk_.reset();
+        application_.reset();
         folder_.reset();
     }
 
@@ -99,8 +113,9 @@ private slots:
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
 
-private:
+  private:
     std::unique_ptr<InTempFolder> folder_;
+    std::unique_ptr<qarv::test::TempDir> application_;
     std::unique_ptr<FakeDesktop> desk_;
     std::unique_ptr<DataEntryWindow> window_;
 };
@@ -113,9 +128,10 @@ void MenusToolbarTest::windowCaptions() {
         auto* l = window_->findChild<QLabel*>(QString::fromLatin1(name));
         return l ? l->text() : QStringLiteral("(no label %1)").arg(QLatin1String(name));
     };
-    QCOMPARE(label("banner"), QStringLiteral("Qarvelion, A Windows Program for Spinel Supergroup Minerals"));
-    QCOMPARE(label("lblLabel1Form1"),
-             QStringLiteral("     *Calculation    * Classification") + QString(46, QLatin1Char(' ')));
+    QCOMPARE(label("banner"),
+             QStringLiteral("Qarvelion, A Windows Program for Spinel Supergroup Minerals"));
+    QCOMPARE(label("lblLabel1Form1"), QStringLiteral("     *Calculation    * Classification") +
+                                          QString(46, QLatin1Char(' ')));
     QCOMPARE(label("programTitle"), QStringLiteral("Q a r v e l i o n"));
     QCOMPARE(window_->screenTitle(), QStringLiteral("Start-up Screen"));
 }
@@ -159,8 +175,8 @@ void MenusToolbarTest::dataEntryMenuTree() {
         QStringLiteral("mnuHelp|Help") + QString(53, QLatin1Char(' ')) + QStringLiteral(" >"),
         QStringLiteral("  mnuHelpContents|Click Here for Help Index           F1|"),
     };
-    const QString differences =
-        qarv::test::lineDifferences(qarv::test::describeMenuBar(window_->menuBar()->actions()), want);
+    const QString differences = qarv::test::lineDifferences(
+        qarv::test::describeMenuBar(window_->menuBar()->actions()), want);
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
     // The sheet's context menu is the Edit menu itself.
     QCOMPARE(window_->editMenu(), window_->menuBar()->actions().at(1)->menu());
@@ -197,8 +213,8 @@ void MenusToolbarTest::resultsMenuTree() {
         QStringLiteral("  mnuHelpContents|Click Here for Help Index           F1|"),
     };
     // The Graph sub-menus' own items are the diagram launcher's concern.
-    const QString differences =
-        qarv::test::lineDifferences(qarv::test::describeMenuBar(results->menuBar()->actions(), 1), want);
+    const QString differences = qarv::test::lineDifferences(
+        qarv::test::describeMenuBar(results->menuBar()->actions(), 1), want);
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
     QCOMPARE(results->editMenu(), results->menuBar()->actions().at(0)->menu());
 }
@@ -301,31 +317,32 @@ void MenusToolbarTest::faceStates_data() {
     QTest::addColumn<bool>("excelButtons");
     QTest::addColumn<bool>("checked");
 
-    QTest::newRow("start-up") << QStringList{} << "Start-up Screen" << true << false << "No Selected File"
-                              << false << false << true << true << false;
-    QTest::newRow("after New File") << QStringList{"new"} << "New  File" << false << true << "New File" << true
-                                    << true << true << true << false;
-    QTest::newRow("after Open File") << QStringList{"open file"} << "Data Entry Screen" << false << true
-                                     << "<file>" << true << true << false << false << true;
+    QTest::newRow("start-up") << QStringList{} << "Start-up Screen" << true << false
+                              << "No Selected File" << false << false << true << true << false;
+    QTest::newRow("after New File") << QStringList{"new"} << "New  File" << false << true
+                                    << "New File" << true << true << true << true << false;
+    QTest::newRow("after Open File") << QStringList{"open file"} << "Data Entry Screen" << false
+                                     << true << "<file>" << true << true << false << false << true;
     // The status bar keeps naming what the sheet holds.
     QTest::newRow("after Open File of a missing file")
-        << QStringList{"open missing"} << "Data Entry Screen" << false << true << "No Selected File" << false
-        << true << true << false << true;
-    QTest::newRow("after Open File cancelled") << QStringList{"open cancel"} << "Start-up Screen" << true << false
-                                               << "" << true << false << true << true << true;
-    QTest::newRow("after Close") << QStringList{"new", "close"} << "Start-up Screen" << true << false
-                                 << "New File" << true << false << true << true << false;
-    QTest::newRow("after Open File, then Close")
-        << QStringList{"open file", "close"} << "Start-up Screen" << true << false << "<file>" << true << false
+        << QStringList{"open missing"} << "Data Entry Screen" << false << true
+        << "No Selected File" << false << true << true << false << true;
+    QTest::newRow("after Open File cancelled")
+        << QStringList{"open cancel"} << "Start-up Screen" << true << false << "" << true << false
         << true << true << true;
+    QTest::newRow("after Close") << QStringList{"new", "close"} << "Start-up Screen" << true
+                                 << false << "New File" << true << false << true << true << false;
+    QTest::newRow("after Open File, then Close")
+        << QStringList{"open file", "close"} << "Start-up Screen" << true << false << "<file>"
+        << true << false << true << true << true;
     QTest::newRow("after Open File, then New File")
-        << QStringList{"open file", "new"} << "New  File" << false << true << "New File" << true << true << false
-        << false << true;
+        << QStringList{"open file", "new"} << "New  File" << false << true << "New File" << true
+        << true << false << false << true;
     QTest::newRow("after New File, Close, New File")
-        << QStringList{"new", "close", "new"} << "New  File" << false << true << "New File" << true << true
-        << true << true << false;
-    QTest::newRow("after Save As") << QStringList{"new", "save"} << "Save As" << false << true << "<saved>"
-                                   << true << true << true << true << false;
+        << QStringList{"new", "close", "new"} << "New  File" << false << true << "New File" << true
+        << true << true << true << false;
+    QTest::newRow("after Save As") << QStringList{"new", "save"} << "Save As" << false << true
+                                   << "<saved>" << true << true << true << true << false;
 }
 
 void MenusToolbarTest::faceStates() {
@@ -378,8 +395,9 @@ void MenusToolbarTest::faceStates() {
         QAction* action = window_->menuAction(QString::fromLatin1(name));
         return action != nullptr && action->isEnabled();
     };
-    for (const char* name : {"mnuSaveAs", "mnuClose", "mnuClear", "mnuDelete", "mnuEditInsertRow", "mnuEditCut",
-                             "mnuEditCopy", "mnuEditPaste", "mnuEditDelete", "mnuEditSelectAll"}) {
+    for (const char* name :
+         {"mnuSaveAs", "mnuClose", "mnuClear", "mnuDelete", "mnuEditInsertRow", "mnuEditCut",
+          "mnuEditCopy", "mnuEditPaste", "mnuEditDelete", "mnuEditSelectAll"}) {
         QVERIFY2(enabled(name) == editing, name);
     }
     for (int n : {3, 4, 7, 8, 9, 10, 11}) {
@@ -392,9 +410,9 @@ void MenusToolbarTest::faceStates() {
     QCOMPARE(window_->menuAction(QStringLiteral("mnuOpen"))->isChecked(), checked);
 
     // Enabled on every face.
-    for (const char* name : {"mnuNewFile", "mnuOpenFile", "mnuOEF", "mnuEEF", "mnu9703e", "mnu07Latere", "mnuExit",
-                             "mnuOpen", "mnuAbout", "mnuHelp", "mnuHelpContents", "mnuFile", "mnuEdit",
-                             "mnuCalculate"}) {
+    for (const char* name : {"mnuNewFile", "mnuOpenFile", "mnuOEF", "mnuEEF", "mnu9703e",
+                             "mnu07Latere", "mnuExit", "mnuOpen", "mnuAbout", "mnuHelp",
+                             "mnuHelpContents", "mnuFile", "mnuEdit", "mnuCalculate"}) {
         QVERIFY2(enabled(name), name);
     }
     for (int n : {1, 2, 5, 13, 17, 18, 20, 21, 22}) {
@@ -402,7 +420,8 @@ void MenusToolbarTest::faceStates() {
     }
     // Every command is shown on every face; only their enabled state changes.
     for (QAction* action : window_->findChildren<QAction*>()) {
-        if (!action->objectName().isEmpty()) QVERIFY2(action->isVisible(), qPrintable(action->objectName()));
+        if (!action->objectName().isEmpty())
+            QVERIFY2(action->isVisible(), qPrintable(action->objectName()));
     }
 }
 
@@ -417,8 +436,8 @@ void MenusToolbarTest::dataEntryButtonRunsItsCommand_data() {
     const QString open = QStringLiteral("dialog: open Spinel(*.dor) |*.dor");
     QTest::newRow("1 New") << 1 << QStringList{"title: New  File"} << "";
     QTest::newRow("2 Open, cancelled") << 2 << QStringList{"title: Start-up Screen", open} << "";
-    QTest::newRow("3 Save, cancelled") << 3 << QStringList{"title: Save As", "dialog: save Spinel files(*.dor) |*.dor"}
-                                       << "";
+    QTest::newRow("3 Save, cancelled")
+        << 3 << QStringList{"title: Save As", "dialog: save Spinel files(*.dor) |*.dor"} << "";
     QTest::newRow("4 Close") << 4 << QStringList{"title: Start-up Screen"} << "";
     QTest::newRow("6 separator") << 6 << QStringList{"title: Save As"} << "";
     QTest::newRow("7 Cut") << 7 << QStringList{"title: Save As", "clipboard: clear,set"} << "";
@@ -427,11 +446,13 @@ void MenusToolbarTest::dataEntryButtonRunsItsCommand_data() {
     QTest::newRow("10 Delete") << 10 << QStringList{"title: Save As"} << "";
     QTest::newRow("11 Select All") << 11 << QStringList{"title: Save As"} << "";
     QTest::newRow("12 separator") << 12 << QStringList{"title: Save As"} << "";
-    QTest::newRow("13 Calculate") << 13 << QStringList{"title: Data Entry Screen", open} << "Form10";
+    QTest::newRow("13 Calculate") << 13 << QStringList{"title: Data Entry Screen", open}
+                                  << "Form10";
     QTest::newRow("14 separator") << 14 << QStringList{"title: Save As"} << "";
     QTest::newRow("19 separator") << 19 << QStringList{"title: Save As"} << "";
     QTest::newRow("20 About") << 20 << QStringList{"title: Save As"} << "Form8";
-    QTest::newRow("21 Help") << 21 << QStringList{"title: Save As", "shell: " + kHelpFile + " open"} << "";
+    QTest::newRow("21 Help") << 21 << QStringList{"title: Save As", "shell: " + kHelpFile + " open"}
+                             << "";
     QTest::newRow("22 Display Next Screen") << 22 << QStringList{"title: Save As"} << "Form10";
     QTest::newRow("0 outside the toolbar") << 0 << QStringList{"title: Save As"} << "";
     QTest::newRow("23 outside the toolbar") << 23 << QStringList{"title: Save As"} << "";
@@ -481,8 +502,9 @@ void MenusToolbarTest::resultsButtonRunsItsCommand_data() {
     QTest::newRow("8 separator") << 8 << QStringList{} << "x";
     QTest::newRow("11 separator") << 11 << QStringList{} << "x";
     QTest::newRow("12 About") << 12 << QStringList{} << "x";
+    // A cancelled dialog does nothing.
     QTest::newRow("13 Plot graph, cancelled")
-        << 13 << QStringList{"dialog: open Grapher files(*.grf) |*.grf", "shell:  open"} << "x";
+        << 13 << QStringList{"dialog: open Grapher files(*.grf) |*.grf"} << "x";
     QTest::newRow("14 Help") << 14 << QStringList{"shell: " + kHelpFile + " open"} << "x";
     QTest::newRow("15 separator") << 15 << QStringList{} << "x";
     QTest::newRow("16 Display Previous Screen") << 16 << QStringList{} << "x";

@@ -98,7 +98,44 @@ struct ShellRequest {
 class FakeShell : public ui::Shell {
 public:
     std::vector<ShellRequest> requests;
-    void open(const QString& target, const QString& verb) override { requests.push_back({target, verb}); }
+    // The file extensions (".chm") and address schemes ("mailto:") that the
+    // desktop has no program for; every other type has one.
+    QStringList withoutProgram;
+    // Makes every open request fail, as without xdg-open.
+    bool openFails = false;
+    QStringList asked;  // the targets hasProgramFor was asked about
+
+    bool open(const QString& target, const QString& verb) override {
+        requests.push_back({target, verb});
+        return !openFails;
+    }
+    bool hasProgramFor(const QString& target) override {
+        asked << target;
+        for (const QString& type : withoutProgram) {
+            if (type.endsWith(QLatin1Char(':')) ? target.startsWith(type) : target.endsWith(type))
+                return false;
+        }
+        return true;
+    }
+};
+
+struct ProgramStart {
+    QString program;
+    QStringList arguments;
+    QString workingFolder;
+};
+
+// Records the programs started; `startFails` makes every start fail, as for
+// a program that is missing.
+class FakePrograms : public ui::Programs {
+  public:
+    std::vector<ProgramStart> started;
+    bool startFails = false;
+    bool start(const QString& program, const QStringList& arguments,
+               const QString& workingFolder) override {
+        started.push_back({program, arguments, workingFolder});
+        return !startFails;
+    }
 };
 
 struct Message {
@@ -145,8 +182,11 @@ struct FakeDesktop {
     FakeClipboard clipboard;
     FakeShell shell;
     FakeMessages messages;
-    ui::AppContext context{ui::Platform{&dialogs, &clipboard, &shell, &messages},
-                           kTestApplicationFolder, {}, {}};
+    FakePrograms programs;
+    ui::AppContext context{ui::Platform{&dialogs, &clipboard, &shell, &messages, &programs},
+                           kTestApplicationFolder,
+                           {},
+                           {}};
 };
 
 // Makes a fresh temporary folder the working folder while it lives.

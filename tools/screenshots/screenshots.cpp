@@ -35,7 +35,8 @@ class ScriptedDialogs : public FileDialogs {
 };
 class SilentShell : public Shell {
   public:
-    void open(const QString&, const QString&) override {}
+    bool open(const QString&, const QString&) override { return true; }
+    bool hasProgramFor(const QString&) override { return true; }
 };
 class SilentMessages : public MessageBoxes {
   public:
