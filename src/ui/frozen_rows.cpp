@@ -38,6 +38,9 @@ FrozenRows::FrozenRows(GridView* grid, int rowCount)
     setSelectionModel(grid->selectionModel());
     delete own;
     setItemDelegate(new GridFocusDelegate(grid, this));
+    // A title edited here hands the keys back to the grid when it is done.
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, grid,
+            [grid] { grid->setFocus(); });
 
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
@@ -84,6 +87,7 @@ FrozenRows::FrozenRows(GridView* grid, int rowCount)
     connect(model(), &QAbstractItemModel::rowsRemoved, this, &FrozenRows::placeOverGrid);
 
     grid->setFrozenRowCount(rows_);
+    grid->setFrozenView(this);
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     grid->verticalHeader()->installEventFilter(this);

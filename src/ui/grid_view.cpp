@@ -197,6 +197,17 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    // A frozen row is drawn by the view laid over it: its cell is edited
+    // there, where the editor can be seen.
+    if (frozenView_ != nullptr && index.isValid() && index.row() < frozenRows_ &&
+        (trigger == EditKeyPressed || trigger == DoubleClicked)) {
+        frozenView_->edit(index);
+        return true;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
 void GridView::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
     mirrorCurrentCell();

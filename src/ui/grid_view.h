@@ -40,6 +40,8 @@ class GridView : public QTableView {
     // (FrozenRows draws them there): scrolling to one of them only scrolls
     // sideways, and scrolling to any other row never leaves it under them.
     void setFrozenRowCount(int count) { frozenRows_ = count; }
+    // The view that draws the frozen rows; their cells are edited there.
+    void setFrozenView(QAbstractItemView* view) { frozenView_ = view; }
     int frozenRowCount() const { return frozenRows_; }
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
@@ -57,6 +59,7 @@ class GridView : public QTableView {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
@@ -74,6 +77,7 @@ class GridView : public QTableView {
     EditHistory* history_ = nullptr;
     bool syncing_ = false;
     int frozenRows_ = 0;
+    QAbstractItemView* frozenView_ = nullptr;
 };
 
 }  // namespace qarv::ui

@@ -126,6 +126,7 @@ class ResultsHeadingsTest : public QObject {
     void currentCellNeverHidesUnderTheTitles_data();
     void currentCellNeverHidesUnderTheTitles();
     void titlesClickedWhileScrolledAreTheTableCells();
+    void aTitleEditedInPlaceIsEditedWhereItIsSeen();
     void firstColumnShowsTheBlockInView_data();
     void firstColumnShowsTheBlockInView();
     void enterIntoTheFirstColumnBringsItsBlockBack();
@@ -312,6 +313,29 @@ void ResultsHeadingsTest::titlesClickedWhileScrolledAreTheTableCells() {
     QTRY_VERIFY(s.results->editMenu()->isVisible());
     s.results->editMenu()->close();
     QCOMPARE(s.grid().currentCell(), (CellPos{1, 2}));
+}
+
+// F2 on a title while the rows are scrolled opens the editor on the title
+// row that is seen, not on the hidden row under it; Enter writes the title.
+void ResultsHeadingsTest::aTitleEditedInPlaceIsEditedWhereItIsSeen() {
+    Session s;
+    s.down()->setValue(s.down()->maximum());
+    QCoreApplication::processEvents();
+    const QPoint at = s.titles->visualRect(s.titles->model()->index(0, 4)).center();
+    QTest::mouseClick(s.titles->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(s.grid().currentCell(), (CellPos{1, 5}));
+    QTest::keyClick(s.table, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor != nullptr);
+    QVERIFY(editor->isVisible());
+    QVERIFY(s.titles->isAncestorOf(editor));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Al2O3 (wt%)"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(QString::fromStdString(s.grid().text(1, 5)), QStringLiteral("Al2O3 (wt%)"));
+    QVERIFY(s.table->hasFocus());
+    QCOMPARE(s.down()->value(), s.down()->maximum());
 }
 
 void ResultsHeadingsTest::firstColumnShowsTheBlockInView_data() {
