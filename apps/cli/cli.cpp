@@ -10,6 +10,7 @@
 #include "common/staged_files.h"
 #include "diagrams/diagram_data_files.h"
 #include "results/results_workbook.h"
+#include "results/row_checks.h"
 #include "sheet/analysis_file.h"
 #include "spreadsheet/workbook_file.h"
 #include "spreadsheet/workbook_import.h"
@@ -36,6 +37,17 @@ Writes into DIR (default: the current folder; made if missing):
   results.tsv   the whole results table: the column numbers, the column
                 titles, then one line per calculated row; 171 cells joined
                 by tabs, UTF-8, LF line ends
+  checks.tsv    the checks of every analysed block: a line each with the
+                row number, sample name, block, the flags raised (total
+                outside 97-103 wt%, charge the estimate could not place,
+                monovalent cations, a name within 0.01 apfu of a threshold,
+                no species, block not shown), the total, the cation sum on
+                4 oxygens, the unplaced charge, the monovalent cations, the
+                species, the decisions it rests on, the species on the other
+                side of the nearest one and the distance to it,
+                Mg/(Mg+Fe2+) and Fe3+/(Fe3+ + Fe2+) unrounded, and the
+                reason in words where there is no name; plain numbers in C
+                format, tabs, UTF-8, LF line ends
   *.dat         the 57 diagram data files of the run (Windows-1252, CR LF)
 
 With --xlsx, also writes the results table to that workbook, as the desktop
@@ -71,9 +83,10 @@ the one before. Two layouts, told apart by the header row:
 Columns that are not used are listed once; a cell that is no number is
 reported with its row and column and read as the sheet reads it.
 
-Writes into DIR the 57 diagram data files, and the results table (two
-heading rows, then one row of 171 cells per analysis) to --results (default
-DIR/results.tsv): .tsv as results.tsv, .csv (RFC 4180, UTF-8) or .xlsx.
+Writes into DIR the 57 diagram data files and checks.tsv (as calc does), and
+the results table (two heading rows, then one row of 171 cells per analysis)
+to --results (default DIR/results.tsv): .tsv as results.tsv, .csv (RFC 4180,
+UTF-8) or .xlsx. Both commands end with a summary of the checks on stderr.
 )USAGE";
 
 // The command-line run: the sheet was loaded as Open File loads it, so the
@@ -95,10 +108,19 @@ class CliHost : public RunHost {
     void reportPendingError() override {}
     fs::path diagramFolder() const override { return folder_; }
     NumberFormatSettings numberSettings() const override { return settings_; }
+    void rowCalculated(int sheetRow, const RowResults& results) override {
+        const RowChecks checks = checkRow(results);
+        summary_.add(checks);
+        appendChecksLines(checks_, sheetRow, results, checks);
+    }
 
     const ResultsTable& table() const { return table_; }
+    const std::string& checks() const { return checks_; }
+    const ChecksSummary& summary() const { return summary_; }
 
   private:
+    std::string checks_ = checksFileHeader();
+    ChecksSummary summary_;
     std::string source_;
     fs::path folder_;
     NumberFormatSettings settings_;
@@ -160,6 +182,12 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
         return fail(
             err, "cannot write '" + (outDir / kResultsFileName).string() + "': " + results.error());
     }
+    AtomicFile checks(staging.path() / kChecksFileName);
+    checks.write(host.checks());
+    if (!checks.commit()) {
+        return fail(
+            err, "cannot write '" + (outDir / kChecksFileName).string() + "': " + checks.error());
+    }
 
     // The workbook may live in another folder: it is made complete under a
     // temporary name beside it before any output is put in place, so a
@@ -186,6 +214,7 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
     std::vector<std::string> names;
     for (const DiagramDataFile& f : diagramDataFiles()) names.emplace_back(f.fileName);
     names.emplace_back(kResultsFileName);
+    names.emplace_back(kChecksFileName);
     if (!replaceAll(staging.path(), outDir, names, error)) {
         return fail(err, "cannot write " + error);
     }
@@ -202,8 +231,10 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
             << table.text(tableRow, rc::kSelenoSpecies) << '\n';
     }
     err << "qarvelion-cli: " << report.rowsAppended << " rows calculated; results in "
-        << (outDir / kResultsFileName).string() << ", " << names.size() - 1
+        << (outDir / kResultsFileName).string() << ", checks in "
+        << (outDir / kChecksFileName).string() << ", " << diagramDataFiles().size()
         << " diagram data files in " << outDir.string() << "\n";
+    err << "qarvelion-cli: " << host.summary().text() << "\n";
     return kExitOk;
 }
 

@@ -13,6 +13,7 @@
 #include "diagrams/diagram_data_files.h"
 #include "results/results_file.h"
 #include "results/results_layout.h"
+#include "results/row_checks.h"
 #include "results/sample_row.h"
 #include "sheet/delimited_text.h"
 #include "spreadsheet/workbook_file.h"
@@ -144,6 +145,7 @@ class Batch {
     BatchReport report_;
     DiagramFileSet diagrams_;
     ResultsFileWriter results_;
+    ChecksFileWriter checks_;
     std::vector<CellNote> notes_;
     std::size_t notesShown_ = 0;
     std::uint64_t notesHidden_ = 0;
@@ -205,6 +207,7 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
         const RowResults results = calculateRow(in_);
         formatSampleRowInto(row, results, o_.settings);
         results_.writeRow(row);
+        checks_.writeRow(static_cast<long>(number), results);
         writeDiagramLines(diagrams_, row, results);
         report_.oxyspinelNamed += !row[rc::kOxySpecies].empty();
         report_.thiospinelNamed += !row[rc::kThioSpecies].empty();
@@ -350,6 +353,11 @@ BatchReport Batch::run() {
         fail("cannot write '" + resultsTarget.string() + "': " + results_.error());
         return report_;
     }
+    if (!checks_.open(staging.path() / kChecksFileName)) {
+        results_.discard();
+        fail("cannot write '" + (outDir / kChecksFileName).string() + "': " + checks_.error());
+        return report_;
+    }
     openDiagramFiles(diagrams_, staging.path(), o_.settings);
     if (!diagrams_.errors.empty()) {
         fail("cannot write to '" + outDir.string() + "': " + diagrams_.errors.front());
@@ -368,8 +376,14 @@ BatchReport Batch::run() {
         fail("cannot write to '" + outDir.string() + "': " + diagrams_.errors.front());
         return report_;
     }
+    if (!checks_.close()) {
+        results_.discard();
+        fail("cannot write '" + (outDir / kChecksFileName).string() + "': " + checks_.error());
+        return report_;
+    }
     std::vector<std::string> names;
     for (const DiagramDataFile& f : diagramDataFiles()) names.emplace_back(f.fileName);
+    names.emplace_back(kChecksFileName);
     if (resultsStaged) {
         if (!results_.commit()) {
             fail("cannot write '" + resultsTarget.string() + "': " + results_.error());
@@ -391,7 +405,8 @@ BatchReport Batch::run() {
            << report_.oxyspinelNamed << ", thiospinel " << report_.thiospinelNamed
            << ", selenospinel " << report_.selenospinelNamed << "); results in "
            << resultsTarget.string() << ", " << diagramDataFiles().size()
-           << " diagram data files in " << outDir.string() << "\n";
+           << " diagram data files and " << kChecksFileName << " in " << outDir.string() << "\n";
+    line() << checks_.summary().text() << "\n";
     return report_;
 }
 

@@ -116,6 +116,7 @@ RunReport runCalculation(AnalysisSheet& sheet, RunHost& host) {
         host.showSourceFile(sourceFile);
         table.appendSampleRow(row);
         ++report.rowsAppended;
+        host.rowCalculated(r, results);
         writeDiagramLines(diagrams, row, results);
     }
 

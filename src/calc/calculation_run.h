@@ -52,6 +52,9 @@ class RunHost {
     // Where the diagram data files go (the working folder).
     virtual std::filesystem::path diagramFolder() const = 0;
     virtual NumberFormatSettings numberSettings() const = 0;
+    // Each calculated row, after it was appended to the table (its checks
+    // are worked out from it).
+    virtual void rowCalculated(int /*sheetRow*/, const RowResults& /*results*/) {}
 };
 
 struct RunReport {

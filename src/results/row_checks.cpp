@@ -1,9 +1,11 @@
 #include "results/row_checks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 #include <utility>
 
 #include "results/sample_row.h"
@@ -97,13 +99,42 @@ Outcome outcomeOf(const OxyspinelFormula& f) {
 // The decisions the name rests on: each site's dominance and each
 // threshold is turned the other way in a copy of the formula, and those
 // that change the name are kept, with how far they are from turning.
+// The cation each site list would call dominant (or none), to tell a
+// threshold turned from a change of which cation dominates.
+std::array<int, 4> dominantCations(const OxyspinelFormula& f) {
+    std::array<int, 4> out{};
+    int i = 0;
+    for (const Site* site : {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42}) {
+        int best = -1;
+        bool tie = false;
+        for (const SiteCandidate& c : site->candidates) {
+            if (best < 0 || f.apfu[c.cation] > f.apfu[best]) {
+                best = c.cation;
+                tie = false;
+            } else if (f.apfu[c.cation] == f.apfu[best]) {
+                tie = true;
+            }
+        }
+        out[i++] = tie ? -1 : best;
+    }
+    return out;
+}
+
 std::vector<Decision> oxyspinelDecisions(const OxyspinelFormula& f, const Outcome& named) {
     std::vector<Decision> decisions;
+    std::vector<std::array<double, kOxideCount>> tried;
     const auto consider = [&](std::string text, double margin, const OxyspinelFormula& changed) {
+        // The same change reached from two sites (Fe2+ and Mg are on both
+        // A lists) is one decision.
+        if (std::find(tried.begin(), tried.end(), changed.apfu) != tried.end() &&
+            changed.totalR2 == f.totalR2 && changed.totalR3 == f.totalR3)
+            return;
+        tried.push_back(changed.apfu);
         const Outcome other = outcomeOf(changed);
         if (other == named) return;
         decisions.push_back({std::move(text), margin, std::string(orNoSpecies(other.species))});
     };
+    const std::array<int, 4> dominance = dominantCations(f);
     for (const Site* site : {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42}) {
         std::vector<SiteCandidate> order = site->candidates;
         std::stable_sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
@@ -131,6 +162,9 @@ std::vector<Decision> oxyspinelDecisions(const OxyspinelFormula& f, const Outcom
         double& target = t.total != nullptr ? changed.*t.total : changed.apfu[t.cation];
         const char* relation = v > t.value ? " > " : (v < t.value ? " < " : " = ");
         target = v > t.value ? t.value - kNudge : t.value + kNudge;
+        // Moving an apfu value that far may make another cation dominant:
+        // that is the site's decision, counted above with its own margin.
+        if (t.total == nullptr && dominantCations(changed) != dominance) continue;
         if (v == t.value) {
             // Exactly on it: either side may turn the name.
             consider(std::string(t.name) + " " + fixed(v) + relation + fixed(t.value, 2), 0,
@@ -243,9 +277,9 @@ BlockChecks chalcogenideChecks(CheckBlock block, const Analysis& input,
 }
 
 constexpr std::array<std::string_view, kCheckFlagCount> kFlagSummaries = {
-    "totals outside 97-103 wt%",  "charge the estimate could not place",
-    "monovalent cations",         "names within 0.01 apfu of a threshold",
-    "analyses without a species", "blocks not shown (total below 80 wt%, or no S or Se)"};
+    "totals outside 97-103 wt%", "with charge the estimate could not place",
+    "with monovalent cations",   "names within 0.01 apfu of a threshold",
+    "without a species",         "blocks not shown (total below 80 wt%, or no S or Se)"};
 constexpr std::array<std::string_view, kCheckFlagCount> kFlagNames = {
     "total", "charge", "monovalent", "near threshold", "no species", "not shown"};
 
@@ -372,6 +406,45 @@ void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
         out += b.reason;
         out.push_back('\n');
     }
+}
+
+ChecksFileWriter::~ChecksFileWriter() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool ChecksFileWriter::open(const std::filesystem::path& path) {
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) {
+        error_ = std::error_code(errno, std::generic_category()).message();
+        return false;
+    }
+    buffer_ = checksFileHeader();
+    return true;
+}
+
+void ChecksFileWriter::writeRow(long rowNumber, const RowResults& row) {
+    const RowChecks checks = checkRow(row);
+    summary_.add(checks);
+    appendChecksLines(buffer_, rowNumber, row, checks);
+    if (buffer_.size() >= (std::size_t{1} << 16)) flush();
+}
+
+void ChecksFileWriter::flush() {
+    if (file_ == nullptr || !error_.empty()) return;
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+        error_ = std::error_code(errno, std::generic_category()).message();
+    buffer_.clear();
+}
+
+bool ChecksFileWriter::close() {
+    flush();
+    if (file_ != nullptr) {
+        if (std::fclose(file_) != 0 && error_.empty())
+            error_ = std::error_code(errno, std::generic_category()).message();
+        file_ = nullptr;
+    }
+    return error_.empty();
 }
 
 }  // namespace qarv

@@ -8,6 +8,8 @@
 // results window shows them.
 
 #include <array>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -96,9 +98,35 @@ struct ChecksSummary {
 
 // checks.tsv: one line per analysed block of a row, plain numbers in C
 // format, LF line ends, UTF-8.
+inline constexpr std::string_view kChecksFileName = "checks.tsv";
 std::string checksFileHeader();
 // Appends the lines of one row (none for a row without any analysis).
 void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
                        const RowChecks& checks);
+
+// Writes checks.tsv row by row in flat memory, and counts the summary.
+class ChecksFileWriter {
+  public:
+    ChecksFileWriter() = default;
+    ChecksFileWriter(const ChecksFileWriter&) = delete;
+    ChecksFileWriter& operator=(const ChecksFileWriter&) = delete;
+    ~ChecksFileWriter();
+
+    bool open(const std::filesystem::path& path);
+    void writeRow(long rowNumber, const RowResults& row);
+    // Writes what is buffered and closes; false (with error()) on failure.
+    bool close();
+    const std::string& error() const { return error_; }
+    const ChecksSummary& summary() const { return summary_; }
+
+  private:
+    void flush();
+
+    std::FILE* file_ = nullptr;
+    std::string buffer_;
+    std::string error_;
+    std::filesystem::path path_;
+    ChecksSummary summary_;
+};
 
 }  // namespace qarv

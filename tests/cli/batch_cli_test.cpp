@@ -43,8 +43,9 @@ TEST(BatchCommand, ArgumentsAreCheckedBeforeAnythingIsWritten) {
         EXPECT_EQ(runCli(c.args, stdoutText, stderrText, NumberFormatSettings{}), c.status);
         EXPECT_NE(stderrText.str().find(c.message), std::string::npos) << stderrText.str();
     }
-    // Only the successful call wrote anything: the results and the data files.
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator{}), 58);
+    // Only the successful call wrote anything: the results, the checks and
+    // the data files.
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator{}), 59);
 }
 
 }  // namespace

@@ -220,8 +220,15 @@ TEST(CliRun, WritesTheResultsAndThe57DataFilesAndPrintsOneLinePerRow) {
     EXPECT_EQ(r.out, "1\tChromite\t\t\n2\t\tCarrollite\t\n3\t\t\tTyrrellite\n");
 
     const std::set<std::string> names = namesIn(out);
-    EXPECT_EQ(names.size(), 58u);
+    EXPECT_EQ(names.size(), 59u);
     EXPECT_EQ(names.count("results.tsv"), 1u);
+    EXPECT_EQ(names.count("checks.tsv"), 1u);
+    // One line of checks per analysed block, and the summary on stderr.
+    const std::string checks = test::readFile(out / "checks.tsv");
+    EXPECT_EQ(std::count(checks.begin(), checks.end(), '\n'), 4);
+    EXPECT_NE(checks.find("\n1\tChr 1\toxyspinel\t"), std::string::npos) << checks;
+    EXPECT_NE(checks.find("\n2\tCarr 2\tthiospinel\t"), std::string::npos) << checks;
+    EXPECT_NE(r.err.find("analyses flagged"), std::string::npos) << r.err;
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& n) { return n.ends_with(".dat"); }),
               57);
@@ -260,7 +267,7 @@ TEST(CliRun, MakesAMissingOutputFolder) {
     const fs::path out = root.path() / "new" / "folder";
     const CliResult r = run({"calc", input.string(), "--out", out.string()});
     ASSERT_EQ(r.status, kExitOk) << r.err;
-    EXPECT_EQ(namesIn(out).size(), 58u);
+    EXPECT_EQ(namesIn(out).size(), 59u);  // results, checks, 57 data files
 }
 
 TEST(CliRun, WritesIntoTheWorkingFolderWithoutOut) {
@@ -274,7 +281,7 @@ TEST(CliRun, WritesIntoTheWorkingFolderWithoutOut) {
     const CliResult r = run({"calc", input.string()});
     fs::current_path(cwd);
     ASSERT_EQ(r.status, kExitOk) << r.err;
-    EXPECT_EQ(namesIn(out).size(), 58u);
+    EXPECT_EQ(namesIn(out).size(), 59u);  // results, checks, 57 data files
 }
 
 TEST(CliRun, ASecondRunReplacesTheFirstRunsFiles) {
@@ -296,7 +303,7 @@ TEST(CliRun, ASecondRunReplacesTheFirstRunsFiles) {
     ASSERT_EQ(r.status, kExitOk) << r.err;
     EXPECT_EQ(r.out, "1\tSpinel\t\t\n");
 
-    EXPECT_EQ(namesIn(out).size(), 58u);
+    EXPECT_EQ(namesIn(out).size(), 59u);  // results, checks, 57 data files
     const std::string tsv = test::readFile(out / "results.tsv");
     EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 3);
     EXPECT_EQ(tsv.find("Chr 1"), std::string::npos);

@@ -23,8 +23,9 @@ TEST_P(GoldenSheet, CommandLineWritesExactlyTheExpectedFiles) {
     const fs::path expected = sheet / "expected";
     test::TempDir out;
     std::ostringstream stdoutText, stderrText;
-    const int status = runCli({"calc", (sheet / "input.dor").string(), "--out", out.path().string()},
-                              stdoutText, stderrText, NumberFormatSettings{});
+    const int status =
+        runCli({"calc", (sheet / "input.dor").string(), "--out", out.path().string()}, stdoutText,
+               stderrText, NumberFormatSettings{});
     ASSERT_EQ(status, kExitOk) << stderrText.str();
 
     int compared = 0;
@@ -39,9 +40,11 @@ TEST_P(GoldenSheet, CommandLineWritesExactlyTheExpectedFiles) {
         }
         ++compared;
     }
-    // results.tsv and the 57 diagram data files, and nothing else.
+    // results.tsv and the 57 diagram data files, and beside them only the
+    // checks of the run.
     EXPECT_EQ(compared, 58);
-    EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator{}), 58);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator{}), 59);
+    EXPECT_TRUE(fs::exists(out.path() / "checks.tsv"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, GoldenSheet,

@@ -63,7 +63,8 @@ Rows tsvRows(const std::string& text) {
     for (std::string line; std::getline(in, line);) {
         std::vector<std::string> cells;
         std::size_t start = 0;
-        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos;
+             start = tab + 1) {
             cells.push_back(line.substr(start, tab - start));
         }
         cells.push_back(line.substr(start));
@@ -92,12 +93,13 @@ TEST(ResultsWorkbookInOffice, ShowsTheTablesTextsCellForCell) {
     ASSERT_NO_FATAL_FAILURE(calculateGoldenSheetInto(dir.path(), xlsx));
     // CSV options: comma, double quote, UTF-8, from line 1, cells as shown;
     // the neutral locale, whose digit-group character is ",".
-    const std::string command = "cd '" + dir.path().string() +
-                                "' && LC_ALL=C.UTF-8 timeout 300 soffice -env:UserInstallation=file://" +
-                                (dir.path() / "profile").string() +
-                                " --headless --convert-to 'csv:Text - txt - csv (StarCalc):"
-                                "44,34,76,1,,0,false,true,true' --outdir '" +
-                                dir.path().string() + "' '" + xlsx.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "cd '" + dir.path().string() +
+        "' && LC_ALL=C.UTF-8 timeout 300 soffice -env:UserInstallation=file://" +
+        (dir.path() / "profile").string() +
+        " --headless --convert-to 'csv:Text - txt - csv (StarCalc):"
+        "44,34,76,1,,0,false,true,true' --outdir '" +
+        dir.path().string() + "' '" + xlsx.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     const Rows table = tsvRows(test::readFile(dir.path() / "results.tsv"));

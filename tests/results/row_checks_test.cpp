@@ -1,0 +1,179 @@
+// The checks beside each analysed row: the flags and the reason texts for
+// constructed analyses (every reason the checks can give appears once), the
+// decisions a name rests on with the species on the other side of the
+// nearest one, the run's summary line and the lines of checks.tsv.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "results/row_checks.h"
+
+namespace qarv {
+namespace {
+
+using Apfu = std::initializer_list<std::pair<Cation, double>>;
+
+// A row whose oxyspinel block has the given apfu values and total, named as
+// the classification names it; the sums by charge follow the cations. (The
+// species on the other side of the nearest decision is often "no species":
+// a Total R3+ of 1.9 is 0.9 from the subgroup's threshold, nearer than a
+// cation of 0.95 from one of 0.)
+RowResults oxyRow(Apfu apfu, double total = 100) {
+    RowResults r;
+    r.oxySampleName = "S1";
+    OxyspinelFormula& f = r.oxy;
+    for (const auto& [cation, value] : apfu) f.apfu[cation] = value;
+    const auto& a = f.apfu;
+    f.totalR2 = a[Fe2] + a[Mg] + a[Mn2] + a[Cu] + a[Zn] + a[Co2] + a[Ni] + a[V2] + a[Ca];
+    f.totalR3 = a[Al] + a[Cr] + a[V3] + a[Mn3] + a[Fe3] + a[Ti3] + a[Co3];
+    f.totalR4 = a[Si] + a[Ge] + a[Ti4];
+    f.totalR5 = a[Sb];
+    f.oxides[MgO] = 10;  // the block holds an analysis
+    f.oxideTotal = total;
+    f.cationSumOn4Oxygens = 3;
+    f.mgOverMgFe2 = a[Mg] + a[Fe2] > 0 ? a[Mg] / (a[Mg] + a[Fe2]) : 0;
+    r.oxyName = classifyOxyspinel(f);
+    return r;
+}
+
+struct FlagCase {
+    const char* name;
+    RowResults row;
+    std::string species;
+    std::string flags;  // BlockChecks::flagNames() of the oxyspinel block
+    std::string reason;
+    std::string runnerUp;
+};
+
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OxyspinelChecks : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(OxyspinelChecks, RaiseTheFlagsAndGiveTheReason) {
+    const FlagCase& c = GetParam();
+    const BlockChecks b = checkRow(c.row).blocks[0];
+    EXPECT_TRUE(b.analysed);
+    EXPECT_EQ(std::string(b.species), c.species);
+    EXPECT_EQ(b.flagNames(), c.flags);
+    EXPECT_EQ(b.reason, c.reason);
+    EXPECT_EQ(b.runnerUp, c.runnerUp);
+}
+
+RowResults withCharge(RowResults r, double unplaced, double s) {
+    r.oxy.unplacedCharge = unplaced;
+    r.oxy.cationSumOn4Oxygens = s;
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Constructed, OxyspinelChecks,
+    ::testing::Values(
+        // A clear chromite: nothing to say.
+        FlagCase{"ClearChromite", oxyRow({{Cr, 1.4}, {Al, 0.6}, {Fe2, 0.7}, {Mg, 0.3}}), "Chromite",
+                 "", "", "Magnesiochromite"},
+        // Fe2+ 0.501 against Mg 0.496: a name that turns with 0.005 apfu.
+        FlagCase{"ChromiteOnTheEdgeOfMagnesiochromite",
+                 oxyRow({{Cr, 1.5}, {Al, 0.5}, {Fe2, 0.501}, {Mg, 0.496}}), "Chromite",
+                 "near threshold", "", "Magnesiochromite"},
+        FlagCase{"TotalOutsideThePlausibleWindow",
+                 oxyRow({{Cr, 1.4}, {Al, 0.6}, {Fe2, 0.7}, {Mg, 0.3}}, 105.2), "Chromite", "total",
+                 "", "Magnesiochromite"},
+        FlagCase{"EstimateBeyondTheIron", withCharge(oxyRow({{Fe3, 1.5}, {Mg, 1.5}}), 0.5, 4),
+                 "Magnesioferrite", "charge", "", "no species"},
+        FlagCase{"NegativeEstimate",
+                 withCharge(oxyRow({{Cr, 1.4}, {Al, 0.6}, {Fe2, 0.7}, {Mg, 0.3}}), -0.3, 2.9),
+                 "Chromite", "charge", "", "Magnesiochromite"},
+        FlagCase{"MonovalentCations", oxyRow({{Al, 1.9}, {Mg, 0.95}, {Na, 0.05}}), "Spinel",
+                 "monovalent", "", "no species"},
+        FlagCase{"BlankedBelow80", oxyRow({{Cr, 1.4}, {Al, 0.6}, {Fe2, 1}}, 78.24), "", "not shown",
+                 "total 78.2 < 80 wt%: the block is not shown", ""},
+        FlagCase{"NoSubgroup", oxyRow({{Al, 0.9}, {Mg, 1.2}, {Ti4, 0.61}, {Na, 0.02}}), "",
+                 "monovalent, no species",
+                 "no subgroup: Total R3+ 0.90 not above 1 and Total R2+ 1.20 not above 1.5 (Total "
+                 "R4+ 0.61 with 0.02 monovalent cations)",
+                 "Spinel"},
+        FlagCase{"TieOnTheBSite", oxyRow({{Cr, 1}, {Al, 1}, {Fe2, 1}}), "", "no species",
+                 "no species: B = no dominant cation (B site tie), A = Fe2+ name no species of "
+                 "the spinel subgroup (2-3)",
+                 "Chromite"},
+        FlagCase{"TitaniumDominatedB", oxyRow({{Ti3, 1.2}, {Al, 0.8}, {Fe2, 1}}), "", "no species",
+                 "no species: B = Ti3+, A = Fe2+ name no species of the spinel subgroup (2-3)",
+                 "Hercynite"},
+        FlagCase{"NoSpeciesOfThe42Subgroup", oxyRow({{Mg, 0.9}, {Ni, 0.8}, {Ti4, 0.9}}), "",
+                 "no species",
+                 "no species: A = Mg2+ with no (4-2) species rule met (Mg 0.90, Sb5+ 0.00)",
+                 "Qandilite"}),
+    [](const ::testing::TestParamInfo<FlagCase>& info) { return info.param.name; });
+
+TEST(OxyspinelChecks, TheDecisionsAreTheOnesTheNameRestsOnNearestFirst) {
+    // Maghemite: B = Fe3+, Total R2+ 0.60 < 0.67 and Ti4+ 0.45 < 0.5.
+    const RowResults row = oxyRow({{Fe3, 2.2}, {Mg, 0.6}, {Ti4, 0.45}});
+    ASSERT_EQ(row.oxyName.species, "Maghemite");
+    const BlockChecks b = checkRow(row).blocks[0];
+    ASSERT_GE(b.decisions.size(), 2u);
+    EXPECT_EQ(b.decisions[0].text, "Ti4+ 0.4500 < 0.50");
+    EXPECT_NEAR(b.decisions[0].margin, 0.05, 1e-12);
+    EXPECT_EQ(b.decisions[0].otherway, "Titanomaghemite");
+    EXPECT_EQ(b.decisions[1].text, "Total R2+ 0.6000 < 0.67");
+    EXPECT_EQ(b.decisions[1].otherway, "Magnesioferrite");
+    EXPECT_NEAR(b.margin, 0.05, 1e-12);
+    EXPECT_EQ(b.runnerUp, "Titanomaghemite");
+    // A quantity that turns no name is not among them.
+    for (const Decision& d : b.decisions) EXPECT_EQ(d.text.find("Li "), std::string::npos);
+}
+
+TEST(ChalcogenideChecks, GiveTheReasonsOfTheirBlocks) {
+    RowResults r;
+    r.thioInput.sampleName = "T";
+    r.thioInput.wt[tCu] = 20;  // metals without sulfur
+    r.selenoInput.sampleName = "Se";
+    r.selenoInput.wt[sCu] = 10;
+    r.selenoInput.wt[sSe] = 60;
+    r.seleno = SelenospinelFormula{};
+    r.seleno->wtTotal = 70;
+    const RowChecks checks = checkRow(r);
+    EXPECT_FALSE(checks.blocks[0].analysed);
+    EXPECT_EQ(checks.blocks[1].reason,
+              "S is 0: the block is calculated only with S, and is not shown");
+    EXPECT_EQ(checks.blocks[1].flagNames(), "not shown");
+    EXPECT_EQ(checks.blocks[2].reason,
+              "no species: A = no dominant cation, B = no dominant cation name no species");
+    EXPECT_EQ(checks.blocks[2].flagNames(), "total, no species");
+}
+
+TEST(ChecksSummary, CountsFlaggedAnalysesByFlag) {
+    ChecksSummary summary;
+    summary.add(checkRow(oxyRow({{Cr, 1.4}, {Al, 0.6}, {Fe2, 0.7}, {Mg, 0.3}})));
+    summary.add(checkRow(oxyRow({{Cr, 1.4}, {Al, 0.6}, {Fe2, 0.7}, {Mg, 0.3}}, 130)));
+    summary.add(checkRow(oxyRow({{Cr, 1.4}, {Al, 0.6}, {Fe2, 0.7}, {Mg, 0.3}}, 96)));
+    summary.add(checkRow(oxyRow({{Cr, 1}, {Al, 1}, {Fe2, 1}})));
+    summary.add(checkRow(RowResults{}));  // an empty row is no analysis
+    EXPECT_EQ(summary.text(),
+              "3 of 4 analyses flagged: 2 totals outside 97-103 wt%, 1 without a species");
+}
+
+TEST(ChecksFile, HoldsOneLinePerAnalysedBlockWithPlainNumbers) {
+    RowResults row = oxyRow({{Cr, 1.5}, {Al, 0.5}, {Fe2, 0.501}, {Mg, 0.496}}, 99.5);
+    row.oxySampleName = "Chr\t1";
+    row.oxy.fe3OverFe3Fe2 = 0.125;
+    std::string out = checksFileHeader();
+    appendChecksLines(out, 7, row, checkRow(row));
+    appendChecksLines(out, 8, RowResults{}, checkRow(RowResults{}));
+    const std::string want =
+        "row\tsample\tblock\tflags\ttotal_wt\tcation_sum_4O\tunplaced_charge\tmonovalent\t"
+        "species\tdecided_by\trunner_up\tmargin\tmg_number\tfe3_over_fe_total\treason\n"
+        "7\tChr 1\toxyspinel\tnear threshold\t99.5\t3\t0\t0\tChromite\t"
+        "A site: Fe2+ 0.5010 over Mg2+ 0.4960; B site: Cr3+ 1.5000 over Al3+ 0.5000; "
+        "Total R3+ 2.0000 > 1.00\tMagnesiochromite\t0.0050000000000000044\t"
+        "0.4974924774322969\t0.125\t\n";
+    EXPECT_EQ(out, want);
+}
+
+}  // namespace
+}  // namespace qarv
