@@ -228,6 +228,9 @@ class DataEntryRunHost : public RunHost {
     }
     void reportPendingError() override { showError(); }
     std::filesystem::path diagramFolder() const override { return std::filesystem::current_path(); }
+    void rowCalculated(int sheetRow, const RowResults& results) override {
+        w_.ensureResultsWindow()->addRowChecks(sheetRow, checkRow(results));
+    }
     NumberFormatSettings numberSettings() const override { return regionalNumberSettings(); }
 
     std::function<void(const QString&)> emitTitle;

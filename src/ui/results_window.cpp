@@ -4,15 +4,18 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QDockWidget>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
@@ -177,7 +180,137 @@ ResultsWindow::ResultsWindow(AppContext& context, QWidget* parent)
         const QSize size = editMenu_->sizeHint();
         editMenu_->popup(QPoint(pos.x() - size.width() / 2, pos.y()));
     });
-    resize(1100, 600);
+    buildChecksPanel();
+    resize(1100, 680);
+}
+
+// ---------------------------------------------------------------------------
+// Checks: beside the table, never in it. A flagged row carries a warning
+// mark beside its sample name, with its flags on hover; the panel below the
+// table shows everything the checks say about the current row.
+
+namespace {
+
+QString qtext(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+
+QString blockTitle(const BlockChecks& b) {
+    QString title = qtext(checkBlockName(b.block));
+    title[0] = title[0].toUpper();
+    return title;
+}
+
+// The flags of a row's blocks, one line each: the tip of its mark.
+QString flagsTip(const RowChecks& checks) {
+    QStringList lines;
+    for (const BlockChecks& b : checks.blocks) {
+        if (!b.flagged()) continue;
+        QString line = blockTitle(b) + QStringLiteral(": ") + qtext(b.flagNames());
+        if (!b.reason.empty()) line += QStringLiteral(" (") + qtext(b.reason) + QLatin1Char(')');
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString number(double v, int decimals = 4) {
+    return QString::number(v, 'f', decimals);
+}
+
+}  // namespace
+
+void ResultsWindow::buildChecksPanel() {
+    auto* dock = new QDockWidget(QStringLiteral("Checks"), this);
+    dock->setObjectName(QStringLiteral("ChecksPanel"));
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    auto* body = new QWidget(dock);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(4, 2, 4, 2);
+    checksTitle_ = new QLabel(body);
+    checksTitle_->setObjectName(QStringLiteral("ChecksSummary"));
+    checksView_ = new QPlainTextEdit(body);
+    checksView_->setObjectName(QStringLiteral("ChecksOfRow"));
+    checksView_->setReadOnly(true);
+    checksView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    checksView_->setMaximumHeight(checksView_->fontMetrics().lineSpacing() * 7);
+    layout->addWidget(checksTitle_);
+    layout->addWidget(checksView_);
+    dock->setWidget(body);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    checksPanel_ = dock;
+    checksTitle_->setText(
+        QStringLiteral("No checks yet: the checks of each row appear with the "
+                       "results of a calculation."));
+
+    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    tableModel_->setRowMarks([this, warning](int gridRow, int role) -> QVariant {
+        const RowChecks* checks = rowChecks(gridRow);
+        if (checks == nullptr || !checks->flagged()) return {};
+        if (role == Qt::DecorationRole) return warning;
+        return flagsTip(*checks);
+    });
+    connect(tableView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { showCurrentChecks(); });
+}
+
+void ResultsWindow::addRowChecks(int sheetRow, const RowChecks& checks) {
+    checks_.push_back({sheetRow, checks});
+    summary_.add(checks);
+    checksTitle_->setText(QStringLiteral("Checks of this window's analyses: ") +
+                          qtext(summary_.text()) +
+                          QStringLiteral(". Rows marked beside their sample name are flagged."));
+}
+
+const RowChecks* ResultsWindow::rowChecks(int tableRow) const {
+    const int i = tableRow - kResultsHeadingRows;
+    if (i < 0 || i >= static_cast<int>(checks_.size())) return nullptr;
+    return &checks_[static_cast<std::size_t>(i)].checks;
+}
+
+QString ResultsWindow::checksSummary() const {
+    return qtext(summary_.text());
+}
+
+QString ResultsWindow::checksText(int tableRow) const {
+    const RowChecks* checks = rowChecks(tableRow);
+    if (checks == nullptr) return {};
+    const CheckedRow& row = checks_[static_cast<std::size_t>(tableRow - kResultsHeadingRows)];
+    QStringList lines;
+    lines << QStringLiteral("Sheet row %1").arg(row.sheetRow);
+    bool any = false;
+    for (const BlockChecks& b : checks->blocks) {
+        if (!b.analysed) continue;
+        any = true;
+        QString head = blockTitle(b) + QStringLiteral(": ");
+        head += b.species.empty() ? QStringLiteral("no species") : qtext(b.species);
+        if (b.flagged()) head += QStringLiteral("  [") + qtext(b.flagNames()) + QLatin1Char(']');
+        lines << head;
+        if (!b.reason.empty()) lines << QStringLiteral("  why: ") + qtext(b.reason);
+        if (b.block == CheckBlock::Oxyspinel && !b.blanked) {
+            lines << QStringLiteral(
+                         "  total %1 wt%, cation sum on 4 O %2, unplaced charge %3, "
+                         "monovalent cations %4, Mg/(Mg+Fe2+) %5, Fe3+/(Fe3+ + Fe2+) %6")
+                         .arg(number(b.total, 3), number(b.cationSumOn4Oxygens),
+                              number(b.unplacedCharge), number(b.monovalent), number(b.mgNumber),
+                              number(b.fe3OverFeTotal));
+        } else if (!b.blanked) {
+            lines << QStringLiteral("  total %1 wt%").arg(number(b.total, 2));
+        }
+        if (!b.decisions.empty()) {
+            QStringList decisions;
+            for (const Decision& d : b.decisions) decisions << qtext(d.text);
+            lines << QStringLiteral("  decided by: ") + decisions.join(QStringLiteral("; "));
+            lines << QStringLiteral("  nearest: %1 apfu from %2")
+                         .arg(number(b.margin), qtext(b.runnerUp));
+        }
+    }
+    if (!any) lines << QStringLiteral("No analysis in this row.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ResultsWindow::showCurrentChecks() {
+    const CellPos current = table_.currentCell();
+    checksView_->setPlainText(checksText(current.row));
 }
 
 ResultsWindow::~ResultsWindow() {
@@ -321,6 +454,7 @@ void ResultsWindow::setSourceFile(const QString& path) {
 
 void ResultsWindow::tableChanged() {
     tableModel_->gridReset();
+    showCurrentChecks();
     tableView_->showGridSelection();
 }
 

@@ -10,12 +10,14 @@
 
 #include "diagrams/diagram_catalogue.h"
 #include "results/results_table.h"
+#include "results/row_checks.h"
 #include "spreadsheet/spreadsheet_app.h"
 #include "ui/app_context.h"
 
 class QAction;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QProgressBar;
 class QToolBar;
 
@@ -54,6 +56,17 @@ class ResultsWindow : public QMainWindow {
     void setSourceFile(const QString& path);
     // The table's rows changed (a run appended rows).
     void tableChanged();
+
+    // The checks of the row a run just appended (sheetRow: its row in the
+    // analysis sheet). Flagged rows are marked beside their sample name,
+    // with the flags on hover; the Checks panel shows the current row's.
+    void addRowChecks(int sheetRow, const RowChecks& checks);
+    // The checks of a table row (grid row 2 on), or none.
+    const RowChecks* rowChecks(int tableRow) const;
+    // The Checks panel's text for a table row, and its summary line.
+    QString checksText(int tableRow) const;
+    QString checksSummary() const;
+    QWidget* checksPanel() const { return checksPanel_; }
 
   signals:
     void previousScreenWanted();
@@ -107,6 +120,18 @@ class ResultsWindow : public QMainWindow {
     WorkbookHandle outputBook_;
     SheetHandle outputSheet_;
     QPointer<AboutWindow> about_;
+
+    struct CheckedRow {
+        int sheetRow;
+        RowChecks checks;
+    };
+    void buildChecksPanel();
+    void showCurrentChecks();
+    std::vector<CheckedRow> checks_;  // one per table row, from grid row 2 on
+    ChecksSummary summary_;
+    QWidget* checksPanel_ = nullptr;
+    QLabel* checksTitle_ = nullptr;
+    QPlainTextEdit* checksView_ = nullptr;
 };
 
 }  // namespace qarv::ui

@@ -32,7 +32,17 @@ QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int
     const int column = orientation == Qt::Horizontal ? section + 1 : rowHeaderColumn_;
     if (!grid_.contains(row, column)) return {};
     if (role == Qt::DisplayRole) return QString::fromStdString(grid_.text(row, column));
+    if (orientation == Qt::Vertical && rowMarks_ &&
+        (role == Qt::DecorationRole || role == Qt::ToolTipRole)) {
+        return rowMarks_(row, role);
+    }
     return style_ ? style_(grid_, row, column, role) : QVariant();
+}
+
+void TextGridModel::rowMarksChanged(int first, int last) {
+    first = std::max(first - 1, 0);
+    last = std::min(last - 1, rowCount() - 1);
+    if (first <= last) emit headerDataChanged(Qt::Vertical, first, last);
 }
 
 Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const {

@@ -35,6 +35,13 @@ class TextGridModel : public QAbstractTableModel {
     int rowHeaderColumn() const { return rowHeaderColumn_; }
     void setRowHeaderColumn(int column);
 
+    // What the row headings show beside their text (an icon, a tip), by
+    // grid row and role; none when not set.
+    using RowMarks = std::function<QVariant(int gridRow, int role)>;
+    void setRowMarks(RowMarks marks) { rowMarks_ = std::move(marks); }
+    // The marks of rows first to last (grid rows) changed.
+    void rowMarksChanged(int first, int last);
+
     TextGrid& grid() { return grid_; }
     const TextGrid& grid() const { return grid_; }
 
@@ -58,6 +65,7 @@ class TextGridModel : public QAbstractTableModel {
     TextGrid& grid_;
     GridStyle style_;
     int rowHeaderColumn_ = 0;
+    RowMarks rowMarks_;
 };
 
 }  // namespace qarv::ui

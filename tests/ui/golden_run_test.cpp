@@ -1,8 +1,10 @@
 // The three golden sheets through the desktop program, as a user runs them:
 // Open File, then Calculate ("Open File to Calculate"). The results table must equal the
 // expected table cell for cell and the diagram data files in the working
-// folder the expected files byte for byte.
+// folder the expected files byte for byte. The checks the results window
+// shows agree row for row with the checks.tsv of the command line.
 
+#include <QProcess>
 #include <QtTest>
 #include <filesystem>
 
@@ -106,6 +108,43 @@ void GoldenRunTest::goldenSheet() {
     int written = 0;
     for (const auto& entry : fs::directory_iterator(folder.path())) written += entry.path().extension() == ".dat";
     QCOMPARE(written, 57);
+
+    // The checks: the command line's checks.tsv for the same sheet, line for
+    // line against what the window holds for the same row and block.
+    QProcess cli;
+    cli.start(QStringLiteral(QARVELION_BIN_DIR "/qarvelion-cli"),
+              {QStringLiteral("calc"), QString::fromStdString((dir / "input.dor").string()),
+               QStringLiteral("--out"), QString::fromStdString((folder.path() / "cli").string())});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    std::vector<std::string> checkLines = split(qarv::test::readFile(folder.path() / "cli" / "checks.tsv"), '\n');
+    if (!checkLines.empty() && checkLines.back().empty()) checkLines.pop_back();
+    QVERIFY(checkLines.size() > 1);
+    int analysedBlocks = 0;
+    for (int r = kResultsHeadingRows; r < table.rowCount(); ++r) {
+        const RowChecks* checks = results->rowChecks(r);
+        QVERIFY(checks != nullptr);
+        for (const BlockChecks& b : checks->blocks) analysedBlocks += b.analysed;
+    }
+    QCOMPARE(analysedBlocks, static_cast<int>(checkLines.size()) - 1);
+    for (std::size_t i = 1; i < checkLines.size(); ++i) {
+        const std::vector<std::string> f = split(checkLines[i], '\t');
+        QCOMPARE(f.size(), std::size_t{15});
+        const int sheetRow = std::stoi(f[0]);
+        const RowChecks* checks = results->rowChecks(kResultsHeadingRows + sheetRow - 1);
+        QVERIFY(checks != nullptr);
+        const int block = f[2] == "oxyspinel" ? 0 : (f[2] == "thiospinel" ? 1 : 2);
+        const BlockChecks& b = checks->blocks[block];
+        const QByteArray where = QByteArray::fromStdString(checkLines[i]);
+        QVERIFY2(b.analysed, where.constData());
+        QVERIFY2(b.flagNames() == f[3], where.constData());
+        QVERIFY2(std::string(b.species) == f[8], where.constData());
+        QVERIFY2(b.runnerUp == f[10], where.constData());
+        QVERIFY2(b.reason == f[14], where.constData());
+        // The panel's text for the row names what the file names.
+        const QString panel = results->checksText(kResultsHeadingRows + sheetRow - 1);
+        if (!b.reason.empty()) QVERIFY2(panel.contains(QString::fromStdString(b.reason)), where.constData());
+    }
 }
 
 QTEST_MAIN(GoldenRunTest)
