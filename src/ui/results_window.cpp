@@ -228,6 +228,7 @@ void ResultsWindow::buildChecksPanel() {
     layout->setContentsMargins(4, 2, 4, 2);
     checksTitle_ = new QLabel(body);
     checksTitle_->setObjectName(QStringLiteral("ChecksSummary"));
+    checksTitle_->setWordWrap(true);  // a long summary never widens the window
     checksView_ = new QPlainTextEdit(body);
     checksView_->setObjectName(QStringLiteral("ChecksOfRow"));
     checksView_->setReadOnly(true);
