@@ -18,6 +18,7 @@
 //                         column shows, by the leftmost column in view
 //   <!-- handoffs -->    what the program says when a file cannot be handed
 //                        to another program, and the status text of a send
+//   <!-- checks -->      the flags of the analysis checks and their thresholds
 // It also writes the help-file project: qarvelion.hhp, contents.hhc and
 // index.hhk. Characters beyond ASCII are written as numeric references, so
 // that every help viewer shows them alike.
@@ -37,6 +38,7 @@
 #include "diagrams/diagram_catalogue.h"
 #include "diagrams/diagram_data_files.h"
 #include "results/results_layout.h"
+#include "results/row_checks.h"
 #include "sheet/sheet_layout.h"
 #include "ui/handoff_texts.h"
 
@@ -436,6 +438,36 @@ std::string inputColumnsTable() {
            out + "</table>\n";
 }
 
+// The checks' flags with their thresholds, from the checks' own constants.
+std::string checksTable() {
+    const auto fixed = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return std::string(buf);
+    };
+    const std::string when[] = {
+        "the analytical total lies outside " + fixed(kPlausibleTotalLow) + "&ndash;" +
+            fixed(kPlausibleTotalHigh) + " wt% (the block is still shown; below 80 wt% it is not)",
+        "the charge-balance estimate could not be placed whole: more than " +
+            fixed(kUnplacedChargeApfu) +
+            " apfu of trivalent ions beyond the element's amount, or a negative estimate (S "
+            "below 3) of that size",
+        "Na + K + Li above " + fixed(kMonovalentApfu) +
+            " apfu: they count among the 3 cations but in no sum by charge",
+        "a decision the name rests on would turn with less than " + fixed(kNearThresholdApfu) +
+            " apfu of change in one quantity",
+        "the block holds an analysis but no species: the reason is given in words",
+        "the block is left empty in the results table: an oxide total below 80 wt%, or a "
+        "sulfide (selenide) block without S (Se)"};
+    std::string out;
+    for (int i = 0; i < kCheckFlagCount; ++i) {
+        out += "<tr><td>" + html(checkFlagName(static_cast<CheckFlag>(i))) + "</td><td>" +
+               when[i] + "</td></tr>\n";
+    }
+    return "<table class=\"grid\">\n<tr><th>Flag</th><th>Raised when</th></tr>\n" + out +
+           "</table>\n";
+}
+
 std::string firstColumnTable() {
     std::string out;
     for (SheetBlock block :
@@ -578,6 +610,7 @@ int main(int argc, char** argv) {
             {"data-files", dataFilesTable()},     {"oxides", oxidesTable()},
             {"elements", elementsTable()},        {"input-columns", inputColumnsTable()},
             {"first-column", firstColumnTable()}, {"handoffs", handoffsTable()},
+            {"checks", checksTable()},
         };
         for (const Topic& t : topics) {
             std::string page = readText(source / t.file);
