@@ -15,6 +15,7 @@
 #include "calc/read_number.h"
 #include "calc/row_calculation.h"
 #include "results/results_table.h"
+#include "results/row_checks.h"
 #include "results/sample_row.h"
 #include "sheet/analysis_file.h"
 #include "sheet/analysis_sheet.h"
@@ -51,7 +52,7 @@ bool sheetReady(benchmark::State& state) {
 
 // A folder of its own, removed with its contents at the end.
 class ScratchFolder {
-public:
+  public:
     ScratchFolder() {
         std::random_device device;
         path_ = fs::temp_directory_path() /
@@ -66,14 +67,14 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
 // The run as the command line drives it: the sheet is already loaded, and
 // no window is involved.
 class BenchHost : public RunHost {
-public:
+  public:
     explicit BenchHost(fs::path folder) : folder_(std::move(folder)) {}
 
     void setScreenTitle(std::string_view) override {}
@@ -91,7 +92,7 @@ public:
 
     ResultsTable& table() { return table_; }
 
-private:
+  private:
     fs::path folder_;
     ResultsTable table_;
 };
@@ -146,24 +147,24 @@ std::vector<RowInput> rowInputs(Blocks blocks) {
         const bool hasSulfide = in.thio.wt[tS] != 0;
         const bool hasSelenide = in.seleno.wt[sSe] != 0;
         switch (blocks) {
-        case Blocks::All:
-            break;
-        case Blocks::OxideOnly:
-            in.thio = {};
-            in.seleno = {};
-            break;
-        case Blocks::SulfideOnly:
-            if (!hasSulfide) continue;
-            in.oxySampleName.clear();
-            in.oxides = {};
-            in.seleno = {};
-            break;
-        case Blocks::SelenideOnly:
-            if (!hasSelenide) continue;
-            in.oxySampleName.clear();
-            in.oxides = {};
-            in.thio = {};
-            break;
+            case Blocks::All:
+                break;
+            case Blocks::OxideOnly:
+                in.thio = {};
+                in.seleno = {};
+                break;
+            case Blocks::SulfideOnly:
+                if (!hasSulfide) continue;
+                in.oxySampleName.clear();
+                in.oxides = {};
+                in.seleno = {};
+                break;
+            case Blocks::SelenideOnly:
+                if (!hasSelenide) continue;
+                in.oxySampleName.clear();
+                in.oxides = {};
+                in.thio = {};
+                break;
         }
         inputs.push_back(std::move(in));
     }
@@ -186,6 +187,23 @@ BENCHMARK_CAPTURE(BM_CalculateRow, mixed_rows, Blocks::All);
 BENCHMARK_CAPTURE(BM_CalculateRow, oxide_block, Blocks::OxideOnly);
 BENCHMARK_CAPTURE(BM_CalculateRow, sulfide_block, Blocks::SulfideOnly);
 BENCHMARK_CAPTURE(BM_CalculateRow, selenide_block, Blocks::SelenideOnly);
+
+// calculateRow followed by the row's checks, as the command line and the
+// results window work them out for every row.
+void BM_CalculateRowWithChecks(benchmark::State& state) {
+    if (!sheetReady(state)) return;
+    const std::vector<RowInput> inputs = rowInputs(Blocks::All);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        RowResults results = calculateRow(inputs[next]);
+        RowChecks checks = checkRow(results);
+        benchmark::DoNotOptimize(results);
+        benchmark::DoNotOptimize(checks);
+        if (++next == inputs.size()) next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CalculateRowWithChecks);
 
 // formatSampleRow alone: the 164 texts of a calculated row, blanking included.
 void BM_FormatSampleRow(benchmark::State& state) {

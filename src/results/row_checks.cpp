@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -17,8 +18,8 @@ constexpr double kNudge = 1e-9;
 
 std::string fixed(double v, int decimals = 4) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
+    const auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return std::string(buf, result.ptr);
 }
 
 // Shortest text that reads back as the same double ("C format").
@@ -122,57 +123,92 @@ std::array<int, 4> dominantCations(const OxyspinelFormula& f) {
 
 std::vector<Decision> oxyspinelDecisions(const OxyspinelFormula& f, const Outcome& named) {
     std::vector<Decision> decisions;
-    std::vector<std::array<double, kOxideCount>> tried;
-    const auto consider = [&](std::string text, double margin, const OxyspinelFormula& changed) {
-        // The same change reached from two sites (Fe2+ and Mg are on both
-        // A lists) is one decision.
-        if (std::find(tried.begin(), tried.end(), changed.apfu) != tried.end() &&
-            changed.totalR2 == f.totalR2 && changed.totalR3 == f.totalR3)
-            return;
-        tried.push_back(changed.apfu);
-        const Outcome other = outcomeOf(changed);
-        if (other == named) return;
-        decisions.push_back({std::move(text), margin, std::string(orNoSpecies(other.species))});
+    // One scratch copy is changed for each decision and put back after it;
+    // texts are made only for the decisions that turn the name.
+    OxyspinelFormula scratch = f;
+    const auto turns = [&]() -> std::optional<Outcome> {
+        const Outcome other = outcomeOf(scratch);
+        if (other == named) return std::nullopt;
+        return other;
     };
     const std::array<int, 4> dominance = dominantCations(f);
+    std::array<std::pair<int, int>, 4> swapped{};
+    int swaps = 0;
     for (const Site* site : {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42}) {
-        std::vector<SiteCandidate> order = site->candidates;
-        std::stable_sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
-            return f.apfu[x.cation] > f.apfu[y.cation];
-        });
-        const double top = f.apfu[order[0].cation];
-        const double second = f.apfu[order[1].cation];
-        if (top <= 0) continue;  // nothing on the site
-        OxyspinelFormula changed = f;
-        std::string text;
-        if (top == second) {
-            text = std::string(site->name) + ": " + std::string(order[0].label) + " and " +
-                   std::string(order[1].label) + " tie at " + fixed(top);
-            changed.apfu[order[0].cation] += kNudge;
-        } else {
-            text = std::string(site->name) + ": " + std::string(order[0].label) + " " + fixed(top) +
-                   " over " + std::string(order[1].label) + " " + fixed(second);
-            std::swap(changed.apfu[order[0].cation], changed.apfu[order[1].cation]);
+        // The two highest candidates, the first in the list's order on a tie.
+        const SiteCandidate* first = nullptr;
+        const SiteCandidate* second = nullptr;
+        for (const SiteCandidate& c : site->candidates) {
+            if (first == nullptr || f.apfu[c.cation] > f.apfu[first->cation]) {
+                second = first;
+                first = &c;
+            } else if (second == nullptr || f.apfu[c.cation] > f.apfu[second->cation]) {
+                second = &c;
+            }
         }
-        consider(std::move(text), top - second, changed);
+        const double top = f.apfu[first->cation];
+        const double next = f.apfu[second->cation];
+        if (top <= 0) continue;  // nothing on the site
+        // The same two cations on another list (Fe2+ and Mg are on both A
+        // lists) make the same decision.
+        const std::pair<int, int> pair{first->cation, second->cation};
+        if (std::find(swapped.begin(), swapped.begin() + swaps, pair) != swapped.begin() + swaps)
+            continue;
+        swapped[swaps++] = pair;
+        if (top == next) {
+            scratch.apfu[first->cation] += kNudge;
+        } else {
+            std::swap(scratch.apfu[first->cation], scratch.apfu[second->cation]);
+        }
+        if (const auto other = turns()) {
+            std::string text(site->name);
+            text += ": ";
+            text += first->label;
+            if (top == next) {
+                text += " and ";
+                text += second->label;
+                text += " tie at ";
+                text += fixed(top);
+            } else {
+                text += " ";
+                text += fixed(top);
+                text += " over ";
+                text += second->label;
+                text += " ";
+                text += fixed(next);
+            }
+            decisions.push_back(
+                {std::move(text), top - next, std::string(orNoSpecies(other->species))});
+        }
+        scratch.apfu[first->cation] = f.apfu[first->cation];
+        scratch.apfu[second->cation] = f.apfu[second->cation];
     }
     for (const Threshold& t : kThresholds) {
         const double v = t.total != nullptr ? f.*t.total : f.apfu[t.cation];
-        OxyspinelFormula changed = f;
-        double& target = t.total != nullptr ? changed.*t.total : changed.apfu[t.cation];
-        const char* relation = v > t.value ? " > " : (v < t.value ? " < " : " = ");
-        target = v > t.value ? t.value - kNudge : t.value + kNudge;
-        // Moving an apfu value that far may make another cation dominant:
-        // that is the site's decision, counted above with its own margin.
-        if (t.total == nullptr && dominantCations(changed) != dominance) continue;
+        double& target = t.total != nullptr ? scratch.*t.total : scratch.apfu[t.cation];
+        const auto decide = [&](double moved, double margin) {
+            target = moved;
+            // Moving an apfu value that far may make another cation dominant:
+            // that is the site's decision, counted above with its own margin.
+            const bool own = t.total != nullptr || dominantCations(scratch) == dominance;
+            const std::optional<Outcome> other = own ? turns() : std::nullopt;
+            target = v;
+            if (!other) return;
+            std::string text(t.name);
+            text += " ";
+            text += fixed(v);
+            text += v > t.value ? " > " : (v < t.value ? " < " : " = ");
+            text += fixed(t.value, 2);
+            decisions.push_back(
+                {std::move(text), margin, std::string(orNoSpecies(other->species))});
+        };
         if (v == t.value) {
             // Exactly on it: either side may turn the name.
-            consider(std::string(t.name) + " " + fixed(v) + relation + fixed(t.value, 2), 0,
-                     changed);
-            target = t.value - kNudge;
+            decide(t.value + kNudge, 0);
+            decide(t.value - kNudge, 0);
+        } else {
+            decide(v > t.value ? t.value - kNudge : t.value + kNudge, std::abs(v - t.value));
         }
-        consider(std::string(t.name) + " " + fixed(v) + relation + fixed(t.value, 2),
-                 std::abs(v - t.value), changed);
     }
     std::stable_sort(decisions.begin(), decisions.end(),
                      [](const Decision& x, const Decision& y) { return x.margin < y.margin; });
