@@ -229,15 +229,28 @@ OxyspinelFormula recalculateOxyspinel(const OxideValues& w) {
 
 namespace {
 
-struct Candidate {
-    Cation cation;
-    std::string_view label;
-};
+constexpr SiteCandidate kB23[] = {{Cr, "Cr3+"},  {V3, "V3+"},   {Al, "Al3+"}, {Fe3, "Fe3+"},
+                                  {Mn3, "Mn3+"}, {Ti3, "Ti3+"}, {Co3, "Co3+"}};
+constexpr SiteCandidate kA23[] = {{Fe2, "Fe2+"}, {Mg, "Mg2+"}, {Mn2, "Mn2+"}, {Co2, "Co2+"},
+                                  {Cu, "Cu2+"},  {Zn, "Zn2+"}, {Ni, "Ni2+"},  {V2, "V2+"}};
+constexpr SiteCandidate kA42[] = {{Fe2, "Fe2+"}, {Mn2, "Mn2+"}, {Mg, "Mg2+"}};
+constexpr SiteCandidate kT42[] = {{Si, "Si4+"}, {Ge, "Ge4+"}, {Ti4, "Ti4+"}};
+
+}  // namespace
+
+const OxyspinelSite kSiteB23{"B site", kB23};
+const OxyspinelSite kSiteA23{"A site", kA23};
+const OxyspinelSite kSiteA42{"A site (4-2)", kA42};
+const OxyspinelSite kSiteT42{"tetravalent site (4-2)", kT42};
+
+namespace {
+
+using Candidate = SiteCandidate;
+using Candidates = std::span<const SiteCandidate>;
 
 // The label of the candidate strictly greater than every other, or nothing
 // when the highest value is shared.
-const std::string_view* dominant(const OxyspinelFormula& f,
-                                 std::initializer_list<Candidate> candidates) {
+const std::string_view* dominant(const OxyspinelFormula& f, Candidates candidates) {
     const Candidate* best = nullptr;
     bool tie = false;
     for (const Candidate& c : candidates) {
@@ -251,8 +264,7 @@ const std::string_view* dominant(const OxyspinelFormula& f,
     return best != nullptr && !tie ? &best->label : nullptr;
 }
 
-void setIfDominant(std::string_view& text, const OxyspinelFormula& f,
-                   std::initializer_list<Candidate> candidates) {
+void setIfDominant(std::string_view& text, const OxyspinelFormula& f, Candidates candidates) {
     if (const std::string_view* label = dominant(f, candidates)) text = *label;
 }
 
@@ -261,8 +273,7 @@ constexpr int kNoCation = -1;
 
 // setIfDominant that also returns the dominant candidate's cation (kNoCation
 // when none), so the rules compare cations instead of texts.
-int setDominant(std::string_view& text, const OxyspinelFormula& f,
-                std::initializer_list<Candidate> candidates) {
+int setDominant(std::string_view& text, const OxyspinelFormula& f, Candidates candidates) {
     const std::string_view* label = dominant(f, candidates);
     if (label == nullptr) return kNoCation;
     text = *label;
@@ -277,23 +288,8 @@ void classifySpinel23(const OxyspinelFormula& f, SpinelClassification& c) {
     const double r2 = f.totalR2;
     // The cations whose labels the texts hold; a rule that writes a text of
     // its own (no candidate's label) sets kNoCation.
-    const int b = setDominant(c.dominantB, f,
-                              {{Cr, "Cr3+"},
-                               {V3, "V3+"},
-                               {Al, "Al3+"},
-                               {Fe3, "Fe3+"},
-                               {Mn3, "Mn3+"},
-                               {Ti3, "Ti3+"},
-                               {Co3, "Co3+"}});
-    int d = setDominant(c.dominantA, f,
-                        {{Fe2, "Fe2+"},
-                         {Mg, "Mg2+"},
-                         {Mn2, "Mn2+"},
-                         {Co2, "Co2+"},
-                         {Cu, "Cu2+"},
-                         {Zn, "Zn2+"},
-                         {Ni, "Ni2+"},
-                         {V2, "V2+"}});
+    const int b = setDominant(c.dominantB, f, kSiteB23.candidates);
+    int d = setDominant(c.dominantA, f, kSiteA23.candidates);
 
     // Each rule tests the texts as they stand when it is reached; the last
     // match wins.
@@ -367,9 +363,9 @@ constexpr std::array<EndMember42, 7> kEndMembers42 = {{
 
 void classifySpinel42(const OxyspinelFormula& f, SpinelClassification& c) {
     const auto& a = f.apfu;
-    setIfDominant(c.dominantA, f, {{Fe2, "Fe2+"}, {Mn2, "Mn2+"}, {Mg, "Mg2+"}});
+    setIfDominant(c.dominantA, f, kSiteA42.candidates);
     std::string_view tetravalent;
-    setIfDominant(tetravalent, f, {{Si, "Si4+"}, {Ge, "Ge4+"}, {Ti4, "Ti4+"}});
+    setIfDominant(tetravalent, f, kSiteT42.candidates);
 
     const std::string_view A = c.dominantA;
     const std::string_view T = tetravalent;

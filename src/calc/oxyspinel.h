@@ -4,6 +4,8 @@
 // and its name in the oxyspinel group.
 
 #include <array>
+#include <span>
+#include <string_view>
 
 #include "calc/classification.h"
 #include "calc/constituents.h"
@@ -55,6 +57,22 @@ struct OxyspinelFormula {
     double cationSumOn4Oxygens = 0;
     double unplacedCharge = 0;
 };
+
+// A cation competing for a site, and the label the site shows for it.
+struct SiteCandidate {
+    Cation cation;
+    std::string_view label;
+};
+// The classification's sites with their candidates, in the order they are
+// tested (the first of equal candidates is found first).
+struct OxyspinelSite {
+    std::string_view name;
+    std::span<const SiteCandidate> candidates;
+};
+extern const OxyspinelSite kSiteB23;  // B site, subgroup (2-3)
+extern const OxyspinelSite kSiteA23;  // A site, subgroup (2-3)
+extern const OxyspinelSite kSiteA42;  // divalent A site, subgroup (4-2)
+extern const OxyspinelSite kSiteT42;  // tetravalent site, subgroup (4-2)
 
 OxyspinelFormula recalculateOxyspinel(const OxideValues& oxides);
 

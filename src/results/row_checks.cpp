@@ -34,37 +34,6 @@ std::string_view orNoSpecies(std::string_view species) {
     return species.empty() ? std::string_view("no species") : species;
 }
 
-// One site's candidates as the classification tests them.
-struct SiteCandidate {
-    Cation cation;
-    std::string_view label;
-};
-
-struct Site {
-    std::string_view name;
-    std::vector<SiteCandidate> candidates;
-};
-
-const Site kSiteB23{"B site",
-                    {{Cr, "Cr3+"},
-                     {V3, "V3+"},
-                     {Al, "Al3+"},
-                     {Fe3, "Fe3+"},
-                     {Mn3, "Mn3+"},
-                     {Ti3, "Ti3+"},
-                     {Co3, "Co3+"}}};
-const Site kSiteA23{"A site",
-                    {{Fe2, "Fe2+"},
-                     {Mg, "Mg2+"},
-                     {Mn2, "Mn2+"},
-                     {Co2, "Co2+"},
-                     {Cu, "Cu2+"},
-                     {Zn, "Zn2+"},
-                     {Ni, "Ni2+"},
-                     {V2, "V2+"}}};
-const Site kSiteA42{"A site (4-2)", {{Fe2, "Fe2+"}, {Mn2, "Mn2+"}, {Mg, "Mg2+"}}};
-const Site kSiteT42{"tetravalent site (4-2)", {{Si, "Si4+"}, {Ge, "Ge4+"}, {Ti4, "Ti4+"}}};
-
 // A quantity the names are decided on, and the thresholds it is compared
 // with somewhere in the classification.
 struct Threshold {
@@ -105,7 +74,7 @@ Outcome outcomeOf(const OxyspinelFormula& f) {
 std::array<int, 4> dominantCations(const OxyspinelFormula& f) {
     std::array<int, 4> out{};
     int i = 0;
-    for (const Site* site : {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42}) {
+    for (const OxyspinelSite* site : {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42}) {
         int best = -1;
         bool tie = false;
         for (const SiteCandidate& c : site->candidates) {
@@ -134,7 +103,7 @@ std::vector<Decision> oxyspinelDecisions(const OxyspinelFormula& f, const Outcom
     const std::array<int, 4> dominance = dominantCations(f);
     std::array<std::pair<int, int>, 4> swapped{};
     int swaps = 0;
-    for (const Site* site : {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42}) {
+    for (const OxyspinelSite* site : {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42}) {
         // The two highest candidates, the first in the list's order on a tie.
         const SiteCandidate* first = nullptr;
         const SiteCandidate* second = nullptr;
@@ -227,7 +196,7 @@ std::string oxyspinelReason(const OxyspinelFormula& f, const SpinelClassificatio
     }
     const bool spinel23 = c.subgroup == "Spinel subgroup (2-3)";
     std::string r = "no species: ";
-    const auto siteText = [&](const Site& site, std::string_view shown) {
+    const auto siteText = [&](const OxyspinelSite& site, std::string_view shown) {
         if (!shown.empty()) return std::string(shown);
         return "no dominant cation (" + std::string(site.name) + " tie)";
     };
