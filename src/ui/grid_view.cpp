@@ -94,7 +94,7 @@ void GridView::setColumnWidthTwips(int gridColumn, int twips) {
     }
 }
 
-void GridView::showGridSelection() {
+void GridView::showGridSelection(bool scrollToFirstVisibleRow) {
     syncing_ = true;
     const TextGrid& g = grid();
     const Region region = g.selection();
@@ -115,7 +115,7 @@ void GridView::showGridSelection() {
     } else {
         selection->clearSelection();
     }
-    if (g.firstVisibleRow() >= 1) {
+    if (scrollToFirstVisibleRow && g.firstVisibleRow() >= 1) {
         const QModelIndex first = model_->index(g.firstVisibleRow() - 1, 0);
         if (first.isValid()) scrollTo(first, QAbstractItemView::PositionAtTop);
     }
@@ -138,7 +138,9 @@ void GridView::typeCharacter(char32_t code) {
         if (!moves) emit edited();
     } else {
         if (history_) history_->endTyping();
-        showGridSelection();
+        // Enter and Tab move on from where the user is: the view follows
+        // the current cell without jumping to the top first.
+        showGridSelection(false);
         mirrorCurrentCell();
         const QModelIndex index = model_->indexOf(after);
         if (index.isValid()) scrollTo(index);

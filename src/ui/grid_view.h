@@ -25,7 +25,7 @@ class GridView : public QTableView {
 
     // Shows the grid's current cell and selection (after a command changed
     // them) and scrolls to its first visible row.
-    void showGridSelection();
+    void showGridSelection(bool scrollToFirstVisibleRow = true);
     // Applies the column widths (twips) to the view.
     void setColumnWidthTwips(int gridColumn, int twips);
 

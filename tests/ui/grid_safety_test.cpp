@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QtTest>
 #include <functional>
 
@@ -79,6 +80,7 @@ class GridSafetyTest : public QObject {
     void inCellEditor();
     void deleteKeyAndCtrlV();
     void pasteIntoOneCellNearTheEdgeSaysWhatWasLeftOut();
+    void enterMovesOnWithoutJumping();
 
   private:
     GridView* view() const { return window_->sheetView(); }
@@ -353,6 +355,26 @@ void GridSafetyTest::pasteIntoOneCellNearTheEdgeSaysWhatWasLeftOut() {
     item("mnuEditPaste")->trigger();
     QCOMPARE(sheet.text(13, 4), std::string("l"));
     QVERIFY(desk_->messages.shown.empty());
+}
+
+// Enter far down the sheet moves one cell on; the rows in view stay where
+// they were instead of jumping to the top and back.
+void GridSafetyTest::enterMovesOnWithoutJumping() {
+    QScrollBar* down = view()->verticalScrollBar();
+    down->setValue(down->maximum() / 2);
+    QApplication::processEvents();
+    const int before = down->value();
+    const int row = view()->rowAt(view()->viewport()->height() / 2);
+    QTest::mouseClick(
+        view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(view()->columnViewportPosition(2) + 5, view()->rowViewportPosition(row) + 5));
+    int moves = 0;
+    QObject::connect(down, &QScrollBar::valueChanged, [&moves] { ++moves; });
+    QTest::keyClick(view(), Qt::Key_Return);
+    QTest::keyClick(view(), Qt::Key_Tab);
+    QCOMPARE(window_->sheet().currentCell(), (CellPos{row + 1, 5}));
+    QCOMPARE(down->value(), before);
+    QCOMPARE(moves, 0);
 }
 
 QTEST_MAIN(GridSafetyTest)
