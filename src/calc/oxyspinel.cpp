@@ -301,7 +301,7 @@ void classifySpinel23(const OxyspinelFormula& f, SpinelClassification& c) {
     if (is(V3, Fe2)) c.species = "Coulsonite";
     if (is(Fe3, Cu)) c.species = "Cuprospinel";
     if (is(Al, V2)) c.species = "Dellagiustaite";
-    if (b == Al && a[Al] > 2.5 && r2 < 0.33) {
+    if (b == Al && a[Al] > threshold::kAlDeltalumite && r2 < threshold::kR2Deltalumite) {
         c.species = "Deltalumite";
         c.dominantB = "Al3+";
         c.dominantA = "(Al)0.67(Vacancy)0.33";
@@ -315,19 +315,19 @@ void classifySpinel23(const OxyspinelFormula& f, SpinelClassification& c) {
     if (is(Al, Fe2)) c.species = "Hercynite";
     if (is(Mn3, Zn)) c.species = "Hetaerolite";
     if (is(Fe3, Mn2)) c.species = "Jacobsite";
-    if (b == Fe3 && r2 < 0.67 && a[Ti4] < 0.5) {
+    if (b == Fe3 && r2 < threshold::kR2Vacancy && a[Ti4] < threshold::kTiTitanomaghemite) {
         c.species = "Maghemite";
         c.dominantA = "(Fe3+)0.67(Vacancy)0.33";
         d = kNoCation;
     }
     if (is(Cr, Mg)) c.species = "Magnesiochromite";
     if (is(V3, Mg)) c.species = "Magnesiocoulsonite";
-    if (is(Fe3, Mg) && r2 > 0.67) c.species = "Magnesioferrite";
+    if (is(Fe3, Mg) && r2 > threshold::kR2Vacancy) c.species = "Magnesioferrite";
     if (is(Fe3, Fe2)) c.species = "Magnetite";
     if (is(Cr, Mn2)) c.species = "Manganochromite";
     if (is(Al, Mg)) c.species = "Spinel";
     if (is(Al, Cu)) c.species = "Thermaerogenite";
-    if (b == Fe3 && r2 < 0.67 && a[Ti4] > 0.5) {
+    if (b == Fe3 && r2 < threshold::kR2Vacancy && a[Ti4] > threshold::kTiTitanomaghemite) {
         c.species = "Titanomaghemite";
         c.dominantB = "Fe3+";
         c.dominantA = "(Ti4+)0.5(Vacancy)0.5";
@@ -336,7 +336,7 @@ void classifySpinel23(const OxyspinelFormula& f, SpinelClassification& c) {
     if (is(Fe3, Ni)) c.species = "Trevorite";
     if (is(V3, Mn2)) c.species = "Vuorelainenite";
     if (is(Cr, Zn)) c.species = "Zincochromite";
-    if (b == Al && r2 < 0.67 && a[Li] > 0.25) {
+    if (b == Al && r2 < threshold::kR2Vacancy && a[Li] > threshold::kLiChukochenite) {
         c.species = "Chukochenite";
         c.dominantB = "Al3+";
         c.dominantA = "Li0.5Al0.5";
@@ -371,10 +371,10 @@ void classifySpinel42(const OxyspinelFormula& f, SpinelClassification& c) {
     const std::string_view T = tetravalent;
     if (A == "Fe2+" && T == "Si4+") c.species = "Ahrensite";
     if (A == "Fe2+" && T == "Ge4+") c.species = "Brunogeierite";
-    if (A == "Mn2+" && a[Sb] > 0.4) c.species = "Filipstadite";
-    if (A == "Mg2+" && T == "Ti4+" && a[Mg] > 1) c.species = "Qandilite";
+    if (A == "Mn2+" && a[Sb] > threshold::kSbAntimonate) c.species = "Filipstadite";
+    if (A == "Mg2+" && T == "Ti4+" && a[Mg] > threshold::kMgQandilite) c.species = "Qandilite";
     if (A == "Mg2+" && T == "Si4+") c.species = "Ringwoodite";
-    if (A == "Mg2+" && a[Sb] > 0.4) c.species = "Tegengrenite";
+    if (A == "Mg2+" && a[Sb] > threshold::kSbAntimonate) c.species = "Tegengrenite";
     if (A == "Fe2+" && T == "Ti4+") c.species = "Ulvöspinel";
 
     for (const EndMember42& member : kEndMembers42) {
@@ -389,18 +389,18 @@ void classifySpinel42(const OxyspinelFormula& f, SpinelClassification& c) {
 
 SpinelClassification classifyOxyspinel(const OxyspinelFormula& f) {
     SpinelClassification c;
-    if (f.totalR2 > 1.5) {
+    if (f.totalR2 > threshold::kR2Subgroup42) {
         c.subgroup = "Spinel subgroup (4-2)";
         c.group = "Oxyspinel group";
     }
-    if (f.totalR3 > 1) {
+    if (f.totalR3 > threshold::kR3Subgroup23) {
         c.subgroup = "Spinel subgroup (2-3)";
         c.group = "Oxyspinel group";
     }
     // The subgroup text is the one the last test above set.
-    if (f.totalR3 > 1) {
+    if (f.totalR3 > threshold::kR3Subgroup23) {
         classifySpinel23(f, c);
-    } else if (f.totalR2 > 1.5) {
+    } else if (f.totalR2 > threshold::kR2Subgroup42) {
         classifySpinel42(f, c);
     }
     return c;

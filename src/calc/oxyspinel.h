@@ -58,6 +58,20 @@ struct OxyspinelFormula {
     double unplacedCharge = 0;
 };
 
+// The thresholds the classification compares with (apfu; every comparison
+// is strict), named once for the classification and the checks of a name.
+namespace threshold {
+inline constexpr double kR3Subgroup23 = 1;    // Total R3+ above: subgroup (2-3)
+inline constexpr double kR2Subgroup42 = 1.5;  // Total R2+ above: subgroup (4-2)
+inline constexpr double kR2Vacancy = 0.67;    // Total R2+ below: a vacancy phase
+inline constexpr double kR2Deltalumite = 0.33;
+inline constexpr double kTiTitanomaghemite = 0.5;
+inline constexpr double kAlDeltalumite = 2.5;
+inline constexpr double kLiChukochenite = 0.25;
+inline constexpr double kMgQandilite = 1;
+inline constexpr double kSbAntimonate = 0.4;  // filipstadite, tegengrenite
+}  // namespace threshold
+
 // A cation competing for a site, and the label the site shows for it.
 struct SiteCandidate {
     Cation cation;

@@ -44,15 +44,15 @@ struct Threshold {
 };
 
 const Threshold kThresholds[] = {
-    {"Total R3+", &OxyspinelFormula::totalR3, Si, 1},
-    {"Total R2+", &OxyspinelFormula::totalR2, Si, 1.5},
-    {"Total R2+", &OxyspinelFormula::totalR2, Si, 0.67},
-    {"Total R2+", &OxyspinelFormula::totalR2, Si, 0.33},
-    {"Ti4+", nullptr, Ti4, 0.5},
-    {"Al", nullptr, Al, 2.5},
-    {"Li", nullptr, Li, 0.25},
-    {"Mg", nullptr, Mg, 1},
-    {"Sb5+", nullptr, Sb, 0.4},
+    {"Total R3+", &OxyspinelFormula::totalR3, Si, threshold::kR3Subgroup23},
+    {"Total R2+", &OxyspinelFormula::totalR2, Si, threshold::kR2Subgroup42},
+    {"Total R2+", &OxyspinelFormula::totalR2, Si, threshold::kR2Vacancy},
+    {"Total R2+", &OxyspinelFormula::totalR2, Si, threshold::kR2Deltalumite},
+    {"Ti4+", nullptr, Ti4, threshold::kTiTitanomaghemite},
+    {"Al", nullptr, Al, threshold::kAlDeltalumite},
+    {"Li", nullptr, Li, threshold::kLiChukochenite},
+    {"Mg", nullptr, Mg, threshold::kMgQandilite},
+    {"Sb5+", nullptr, Sb, threshold::kSbAntimonate},
 };
 
 struct Outcome {

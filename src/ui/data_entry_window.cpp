@@ -132,7 +132,7 @@ std::vector<MenuSpec> menuTree() {
          {
              {"mnuNewFile", "New File", "Ctrl+N", &DataEntryWindow::newFile},
              {"mnuOpenFile", "Open File", "Ctrl+O", &DataEntryWindow::openFile},
-             {"mnuSaveAs", "Save As", "Ctrl+S", &DataEntryWindow::saveAsFromMenu},
+             {"mnuSaveAs", "Save As", "Ctrl+S", &DataEntryWindow::saveAs},
              {"mnuClose", "Close", "Ctrl+C", &DataEntryWindow::closeFile},
              kSeparator,
              {"mnuOEF",
@@ -532,8 +532,7 @@ void DataEntryWindow::recordChange(const std::optional<Region>& area,
 
 void DataEntryWindow::showChangedSheet() {
     sheetChanged();
-    const QModelIndex current = sheetModel_->indexOf(sheet_.currentCell());
-    if (current.isValid()) sheetView_->scrollTo(current);
+    sheetView_->showCurrentCell();
 }
 
 void DataEntryWindow::setExcelImportEnabled(bool menuItems, bool buttons) {
@@ -745,10 +744,6 @@ bool DataEntryWindow::acceptWindows1252Loss() {
                                                windows1252Warning(sheet_, cells));
 }
 
-void DataEntryWindow::saveAsFromMenu() {
-    saveAs();
-}
-
 void DataEntryWindow::closeFile() {
     if (!maybeSave()) return;
     closeSheet();
@@ -897,9 +892,8 @@ void DataEntryWindow::selectAllCells() {
 void DataEntryWindow::calculate() {
     // A sheet holding changes that no file has (typed, pasted, loaded from a
     // workbook) is calculated as it is: loading a file over it would lose them.
-    const bool calculateAsItIs = history_.isModified();
     DataEntryRunHost host(*this, context_, dialog_);
-    host.sheetHoldsAnalyses = calculateAsItIs;
+    host.sheetHoldsAnalyses = history_.isModified();
     host.emitTitle = [this](const QString& title) {
         setScreenTitle(title);
         screenTitle_->repaint();
@@ -907,7 +901,13 @@ void DataEntryWindow::calculate() {
     host.filePanel = [this](const QString& text) { filePanel_->setText(text); };
     host.showError = [this] { showRunError(); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    recordChange(std::nullopt, [&] { runCalculation(sheet_, host); });
+    // Only a run that loads its file changes the sheet's cells; that load is
+    // a step to undo.
+    if (host.analysisFileOpened()) {
+        runCalculation(sheet_, host);
+    } else {
+        recordChange(std::nullopt, [&] { runCalculation(sheet_, host); });
+    }
     QApplication::restoreOverrideCursor();
     if (host.dialogShown) {
         // The run loaded the sheet from the chosen file.

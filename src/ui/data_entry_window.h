@@ -82,8 +82,6 @@ class DataEntryWindow : public QMainWindow {
     void newFile();
     void openFile();
     void saveAs();
-    // Save As from the menu: the command, then the message of its failure.
-    void saveAsFromMenu();
     void closeFile();
     void loadExcelIntoGrid();
     void importXls();

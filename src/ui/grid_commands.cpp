@@ -42,9 +42,7 @@ std::optional<PasteResult> pasteClipboard(GridView& view, AppContext& context) {
     if (text->isEmpty()) return std::nullopt;
     const PasteResult pasted = pasteText(view.grid(), text->toStdString());
     view.gridModel()->regionChanged(pasted.region);
-    view.showGridSelection(false);
-    const QModelIndex current = view.gridModel()->indexOf(view.grid().currentCell());
-    if (current.isValid()) view.scrollTo(current);
+    view.showCurrentCell();
     return pasted;
 }
 

@@ -122,6 +122,12 @@ void GridView::showGridSelection(bool scrollToFirstVisibleRow) {
     syncing_ = false;
 }
 
+void GridView::showCurrentCell() {
+    showGridSelection(false);
+    const QModelIndex index = model_->indexOf(grid().currentCell());
+    if (index.isValid()) scrollTo(index);
+}
+
 void GridView::typeCharacter(char32_t code) {
     const CellPos before = grid().currentCell();
     const auto type = [&] { qarv::typeCharacter(grid(), code, enterMove_); };
@@ -140,10 +146,8 @@ void GridView::typeCharacter(char32_t code) {
         if (history_) history_->endTyping();
         // Enter and Tab move on from where the user is: the view follows
         // the current cell without jumping to the top first.
-        showGridSelection(false);
+        showCurrentCell();
         mirrorCurrentCell();
-        const QModelIndex index = model_->indexOf(after);
-        if (index.isValid()) scrollTo(index);
     }
 }
 

@@ -26,6 +26,9 @@ class GridView : public QTableView {
     // Shows the grid's current cell and selection (after a command changed
     // them) and scrolls to its first visible row.
     void showGridSelection(bool scrollToFirstVisibleRow = true);
+    // Shows the grid's selection where the user is: the view scrolls only
+    // as far as the current cell needs.
+    void showCurrentCell();
     // Applies the column widths (twips) to the view.
     void setColumnWidthTwips(int gridColumn, int twips);
 

@@ -39,12 +39,6 @@ QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int
     return style_ ? style_(grid_, row, column, role) : QVariant();
 }
 
-void TextGridModel::rowMarksChanged(int first, int last) {
-    first = std::max(first - 1, 0);
-    last = std::min(last - 1, rowCount() - 1);
-    if (first <= last) emit headerDataChanged(Qt::Vertical, first, last);
-}
-
 Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;

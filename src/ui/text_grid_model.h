@@ -39,8 +39,6 @@ class TextGridModel : public QAbstractTableModel {
     // grid row and role; none when not set.
     using RowMarks = std::function<QVariant(int gridRow, int role)>;
     void setRowMarks(RowMarks marks) { rowMarks_ = std::move(marks); }
-    // The marks of rows first to last (grid rows) changed.
-    void rowMarksChanged(int first, int last);
 
     TextGrid& grid() { return grid_; }
     const TextGrid& grid() const { return grid_; }
