@@ -188,15 +188,16 @@ BENCHMARK_CAPTURE(BM_CalculateRow, oxide_block, Blocks::OxideOnly);
 BENCHMARK_CAPTURE(BM_CalculateRow, sulfide_block, Blocks::SulfideOnly);
 BENCHMARK_CAPTURE(BM_CalculateRow, selenide_block, Blocks::SelenideOnly);
 
-// calculateRow followed by the row's checks, as the command line and the
-// results window work them out for every row.
+// calculateRow followed by the row's checks, as the command line works
+// them out for every row (one checks record reused from row to row).
 void BM_CalculateRowWithChecks(benchmark::State& state) {
     if (!sheetReady(state)) return;
     const std::vector<RowInput> inputs = rowInputs(Blocks::All);
     std::size_t next = 0;
+    RowChecks checks;
     for (auto _ : state) {
         RowResults results = calculateRow(inputs[next]);
-        RowChecks checks = checkRow(results);
+        checkRow(results, checks);
         benchmark::DoNotOptimize(results);
         benchmark::DoNotOptimize(checks);
         if (++next == inputs.size()) next = 0;

@@ -109,9 +109,9 @@ class CliHost : public RunHost {
     fs::path diagramFolder() const override { return folder_; }
     NumberFormatSettings numberSettings() const override { return settings_; }
     void rowCalculated(int sheetRow, const RowResults& results) override {
-        const RowChecks checks = checkRow(results);
-        summary_.add(checks);
-        appendChecksLines(checks_, sheetRow, results, checks);
+        checkRow(results, rowChecks_);
+        summary_.add(rowChecks_);
+        appendChecksLines(checks_, sheetRow, results, rowChecks_);
     }
 
     const ResultsTable& table() const { return table_; }
@@ -120,6 +120,7 @@ class CliHost : public RunHost {
 
   private:
     std::string checks_ = checksFileHeader();
+    RowChecks rowChecks_;  // reused from row to row
     ChecksSummary summary_;
     std::string source_;
     fs::path folder_;

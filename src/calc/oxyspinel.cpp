@@ -248,24 +248,56 @@ namespace {
 using Candidate = SiteCandidate;
 using Candidates = std::span<const SiteCandidate>;
 
-// The label of the candidate strictly greater than every other, or nothing
-// when the highest value is shared.
-const std::string_view* dominant(const OxyspinelFormula& f, Candidates candidates) {
-    const Candidate* best = nullptr;
-    bool tie = false;
-    for (const Candidate& c : candidates) {
-        if (best == nullptr || f.apfu[c.cation] > f.apfu[best->cation]) {
-            best = &c;
-            tie = false;
-        } else if (!(f.apfu[c.cation] < f.apfu[best->cation])) {
-            tie = true;
-        }
-    }
-    return best != nullptr && !tie ? &best->label : nullptr;
+constexpr QuantitySet siteQuantities(Candidates candidates) {
+    QuantitySet set = 0;
+    for (const Candidate& c : candidates) set |= quantityOf(c.cation);
+    return set;
 }
 
-void setIfDominant(std::string_view& text, const OxyspinelFormula& f, Candidates candidates) {
-    if (const std::string_view* label = dominant(f, candidates)) text = *label;
+// The formula as the rules see it. With Record, it also notes each quantity
+// the rules read on their way to the name; without, it is the plain values.
+template <bool Record>
+class Quantities {
+  public:
+    explicit Quantities(const OxyspinelFormula& f) : f_(f) {}
+    double apfu(Cation c) {
+        if constexpr (Record) reads_.compared |= quantityOf(c);
+        return f_.apfu[c];
+    }
+    double totalR2() {
+        if constexpr (Record) reads_.compared |= kTotalR2Quantity;
+        return f_.totalR2;
+    }
+    double totalR3() {
+        if constexpr (Record) reads_.compared |= kTotalR3Quantity;
+        return f_.totalR3;
+    }
+    // The label of the candidate strictly greater than every other, or
+    // nothing when the highest value is shared.
+    const std::string_view* dominant(Candidates candidates) {
+        if constexpr (Record) reads_.ranked |= siteQuantities(candidates);
+        const Candidate* best = nullptr;
+        bool tie = false;
+        for (const Candidate& c : candidates) {
+            if (best == nullptr || f_.apfu[c.cation] > f_.apfu[best->cation]) {
+                best = &c;
+                tie = false;
+            } else if (!(f_.apfu[c.cation] < f_.apfu[best->cation])) {
+                tie = true;
+            }
+        }
+        return best != nullptr && !tie ? &best->label : nullptr;
+    }
+    OxyspinelReads reads() const { return reads_; }
+
+  private:
+    const OxyspinelFormula& f_;
+    OxyspinelReads reads_;
+};
+
+template <bool Record>
+void setIfDominant(std::string_view& text, Quantities<Record>& q, Candidates candidates) {
+    if (const std::string_view* label = q.dominant(candidates)) text = *label;
 }
 
 // No dominant cation, or a site text that names none of the candidates.
@@ -273,8 +305,9 @@ constexpr int kNoCation = -1;
 
 // setIfDominant that also returns the dominant candidate's cation (kNoCation
 // when none), so the rules compare cations instead of texts.
-int setDominant(std::string_view& text, const OxyspinelFormula& f, Candidates candidates) {
-    const std::string_view* label = dominant(f, candidates);
+template <bool Record>
+int setDominant(std::string_view& text, Quantities<Record>& q, Candidates candidates) {
+    const std::string_view* label = q.dominant(candidates);
     if (label == nullptr) return kNoCation;
     text = *label;
     for (const Candidate& c : candidates) {
@@ -283,16 +316,15 @@ int setDominant(std::string_view& text, const OxyspinelFormula& f, Candidates ca
     return kNoCation;
 }
 
-void classifySpinel23(const OxyspinelFormula& f, SpinelClassification& c) {
-    const auto& a = f.apfu;
-    const double r2 = f.totalR2;
+template <bool Record>
+void classifySpinel23(Quantities<Record>& q, SpinelClassification& c) {
     // The cations whose labels the texts hold; a rule that writes a text of
     // its own (no candidate's label) sets kNoCation.
-    const int b = setDominant(c.dominantB, f, kSiteB23.candidates);
-    int d = setDominant(c.dominantA, f, kSiteA23.candidates);
+    const int b = setDominant(c.dominantB, q, kSiteB23.candidates);
+    int d = setDominant(c.dominantA, q, kSiteA23.candidates);
 
     // Each rule tests the texts as they stand when it is reached; the last
-    // match wins.
+    // match wins. A quantity is read only where a rule gets to it.
     const auto is = [&b, &d](Cation bCation, Cation aCation) {
         return b == bCation && d == aCation;
     };
@@ -301,7 +333,8 @@ void classifySpinel23(const OxyspinelFormula& f, SpinelClassification& c) {
     if (is(V3, Fe2)) c.species = "Coulsonite";
     if (is(Fe3, Cu)) c.species = "Cuprospinel";
     if (is(Al, V2)) c.species = "Dellagiustaite";
-    if (b == Al && a[Al] > threshold::kAlDeltalumite && r2 < threshold::kR2Deltalumite) {
+    if (b == Al && q.apfu(Al) > threshold::kAlDeltalumite &&
+        q.totalR2() < threshold::kR2Deltalumite) {
         c.species = "Deltalumite";
         c.dominantB = "Al3+";
         c.dominantA = "(Al)0.67(Vacancy)0.33";
@@ -315,19 +348,21 @@ void classifySpinel23(const OxyspinelFormula& f, SpinelClassification& c) {
     if (is(Al, Fe2)) c.species = "Hercynite";
     if (is(Mn3, Zn)) c.species = "Hetaerolite";
     if (is(Fe3, Mn2)) c.species = "Jacobsite";
-    if (b == Fe3 && r2 < threshold::kR2Vacancy && a[Ti4] < threshold::kTiTitanomaghemite) {
+    if (b == Fe3 && q.totalR2() < threshold::kR2Vacancy &&
+        q.apfu(Ti4) < threshold::kTiTitanomaghemite) {
         c.species = "Maghemite";
         c.dominantA = "(Fe3+)0.67(Vacancy)0.33";
         d = kNoCation;
     }
     if (is(Cr, Mg)) c.species = "Magnesiochromite";
     if (is(V3, Mg)) c.species = "Magnesiocoulsonite";
-    if (is(Fe3, Mg) && r2 > threshold::kR2Vacancy) c.species = "Magnesioferrite";
+    if (is(Fe3, Mg) && q.totalR2() > threshold::kR2Vacancy) c.species = "Magnesioferrite";
     if (is(Fe3, Fe2)) c.species = "Magnetite";
     if (is(Cr, Mn2)) c.species = "Manganochromite";
     if (is(Al, Mg)) c.species = "Spinel";
     if (is(Al, Cu)) c.species = "Thermaerogenite";
-    if (b == Fe3 && r2 < threshold::kR2Vacancy && a[Ti4] > threshold::kTiTitanomaghemite) {
+    if (b == Fe3 && q.totalR2() < threshold::kR2Vacancy &&
+        q.apfu(Ti4) > threshold::kTiTitanomaghemite) {
         c.species = "Titanomaghemite";
         c.dominantB = "Fe3+";
         c.dominantA = "(Ti4+)0.5(Vacancy)0.5";
@@ -336,7 +371,7 @@ void classifySpinel23(const OxyspinelFormula& f, SpinelClassification& c) {
     if (is(Fe3, Ni)) c.species = "Trevorite";
     if (is(V3, Mn2)) c.species = "Vuorelainenite";
     if (is(Cr, Zn)) c.species = "Zincochromite";
-    if (b == Al && r2 < threshold::kR2Vacancy && a[Li] > threshold::kLiChukochenite) {
+    if (b == Al && q.totalR2() < threshold::kR2Vacancy && q.apfu(Li) > threshold::kLiChukochenite) {
         c.species = "Chukochenite";
         c.dominantB = "Al3+";
         c.dominantA = "Li0.5Al0.5";
@@ -361,20 +396,20 @@ constexpr std::array<EndMember42, 7> kEndMembers42 = {{
     {"Ulvöspinel", "Fe2+", "Ti4+"},
 }};
 
-void classifySpinel42(const OxyspinelFormula& f, SpinelClassification& c) {
-    const auto& a = f.apfu;
-    setIfDominant(c.dominantA, f, kSiteA42.candidates);
+template <bool Record>
+void classifySpinel42(Quantities<Record>& q, SpinelClassification& c) {
+    setIfDominant(c.dominantA, q, kSiteA42.candidates);
     std::string_view tetravalent;
-    setIfDominant(tetravalent, f, kSiteT42.candidates);
+    setIfDominant(tetravalent, q, kSiteT42.candidates);
 
     const std::string_view A = c.dominantA;
     const std::string_view T = tetravalent;
     if (A == "Fe2+" && T == "Si4+") c.species = "Ahrensite";
     if (A == "Fe2+" && T == "Ge4+") c.species = "Brunogeierite";
-    if (A == "Mn2+" && a[Sb] > threshold::kSbAntimonate) c.species = "Filipstadite";
-    if (A == "Mg2+" && T == "Ti4+" && a[Mg] > threshold::kMgQandilite) c.species = "Qandilite";
+    if (A == "Mn2+" && q.apfu(Sb) > threshold::kSbAntimonate) c.species = "Filipstadite";
+    if (A == "Mg2+" && T == "Ti4+" && q.apfu(Mg) > threshold::kMgQandilite) c.species = "Qandilite";
     if (A == "Mg2+" && T == "Si4+") c.species = "Ringwoodite";
-    if (A == "Mg2+" && a[Sb] > threshold::kSbAntimonate) c.species = "Tegengrenite";
+    if (A == "Mg2+" && q.apfu(Sb) > threshold::kSbAntimonate) c.species = "Tegengrenite";
     if (A == "Fe2+" && T == "Ti4+") c.species = "Ulvöspinel";
 
     for (const EndMember42& member : kEndMembers42) {
@@ -385,24 +420,33 @@ void classifySpinel42(const OxyspinelFormula& f, SpinelClassification& c) {
     }
 }
 
+template <bool Record>
+SpinelClassification classify(Quantities<Record>& q) {
+    SpinelClassification c;
+    // Total R3+ above 1 is the (2-3) subgroup whatever Total R2+ is.
+    if (q.totalR3() > threshold::kR3Subgroup23) {
+        c.subgroup = "Spinel subgroup (2-3)";
+        c.group = "Oxyspinel group";
+        classifySpinel23(q, c);
+    } else if (q.totalR2() > threshold::kR2Subgroup42) {
+        c.subgroup = "Spinel subgroup (4-2)";
+        c.group = "Oxyspinel group";
+        classifySpinel42(q, c);
+    }
+    return c;
+}
+
 }  // namespace
 
 SpinelClassification classifyOxyspinel(const OxyspinelFormula& f) {
-    SpinelClassification c;
-    if (f.totalR2 > threshold::kR2Subgroup42) {
-        c.subgroup = "Spinel subgroup (4-2)";
-        c.group = "Oxyspinel group";
-    }
-    if (f.totalR3 > threshold::kR3Subgroup23) {
-        c.subgroup = "Spinel subgroup (2-3)";
-        c.group = "Oxyspinel group";
-    }
-    // The subgroup text is the one the last test above set.
-    if (f.totalR3 > threshold::kR3Subgroup23) {
-        classifySpinel23(f, c);
-    } else if (f.totalR2 > threshold::kR2Subgroup42) {
-        classifySpinel42(f, c);
-    }
+    Quantities<false> q(f);
+    return classify(q);
+}
+
+SpinelClassification classifyOxyspinel(const OxyspinelFormula& f, OxyspinelReads& reads) {
+    Quantities<true> q(f);
+    SpinelClassification c = classify(q);
+    reads = q.reads();
     return c;
 }
 

@@ -4,6 +4,7 @@
 // and its name in the oxyspinel group.
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -91,5 +92,24 @@ extern const OxyspinelSite kSiteT42;  // tetravalent site, subgroup (4-2)
 OxyspinelFormula recalculateOxyspinel(const OxideValues& oxides);
 
 SpinelClassification classifyOxyspinel(const OxyspinelFormula& formula);
+
+// The quantities a classification read on its way to the name, one bit
+// each: a cation's apfu (bit Cation) and the two totals. Changing only
+// quantities it did not read cannot change the name; a quantity it only
+// ranked among a site's candidates changes it only by changing which
+// cation dominates.
+using QuantitySet = std::uint32_t;
+static_assert(kOxideCount <= 30);
+inline constexpr QuantitySet kTotalR2Quantity = QuantitySet{1} << 30;
+inline constexpr QuantitySet kTotalR3Quantity = QuantitySet{1} << 31;
+constexpr QuantitySet quantityOf(Cation c) {
+    return QuantitySet{1} << c;
+}
+struct OxyspinelReads {
+    QuantitySet compared = 0;  // compared with a threshold
+    QuantitySet ranked = 0;    // ranked among the candidates of a site
+};
+// The name, and in `reads` what it was decided on.
+SpinelClassification classifyOxyspinel(const OxyspinelFormula& formula, OxyspinelReads& reads);
 
 }  // namespace qarv

@@ -253,11 +253,14 @@ void appendFixedDigits(std::string& out, bool negative, std::uint64_t scaled, in
     out.append(p, static_cast<std::size_t>(end - p));
 }
 
+}  // namespace
+
 void appendFixed(std::string& out, double value, int decimals, const NumberFormatSettings& s) {
-    // Exact integer arithmetic wherever the scaled value fits 64 bits,
-    // which is every value below about 10^15.
+    if (!std::isfinite(value)) value = 0;  // never "nan" or "inf"
+    // The table's forms by exact integer arithmetic wherever the scaled
+    // value fits 64 bits, which is every value below about 10^15.
     std::uint64_t scaled;
-    if (roundScaled(std::fabs(value), decimals, scaled)) {
+    if (decimals >= 2 && decimals <= 4 && roundScaled(std::fabs(value), decimals, scaled)) {
         appendFixedDigits(out, std::signbit(value), scaled, decimals, s);
         return;
     }
@@ -285,6 +288,8 @@ void appendFixed(std::string& out, double value, int decimals, const NumberForma
         out.append(digits, point + 1);
     }
 }
+
+namespace {
 
 constexpr int kPlainDigits = 15;
 

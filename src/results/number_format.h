@@ -31,6 +31,9 @@ int decimalsOf(NumberForm form);
 std::string formatNumber(double value, NumberForm form, const NumberFormatSettings& settings);
 void appendNumber(std::string& out, double value, NumberForm form,
                   const NumberFormatSettings& settings);
+// The fixed rule above with any number of decimals (0 to 17).
+void appendFixed(std::string& out, double value, int decimals,
+                 const NumberFormatSettings& settings);
 
 // The number a text written by formatNumber shows, read with the same
 // characters it was written with. Text that is no such number reads 0.

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "results/number_format.h"
 #include "results/sample_row.h"
 
 namespace qarv {
@@ -16,10 +17,16 @@ namespace {
 
 constexpr double kNudge = 1e-9;
 
+// Numbers in words are rounded as the results table rounds them.
+void appendFixedText(std::string& out, double v, int decimals) {
+    static const NumberFormatSettings kPlainSettings;
+    appendFixed(out, v, decimals, kPlainSettings);
+}
+
 std::string fixed(double v, int decimals = 4) {
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return std::string(buf, result.ptr);
+    std::string out;
+    appendFixedText(out, v, decimals);
+    return out;
 }
 
 // Shortest text that reads back as the same double ("C format").
@@ -41,6 +48,11 @@ struct Threshold {
     double OxyspinelFormula::*total;  // or nullptr for an apfu value
     Cation cation;
     double value;
+    QuantitySet quantity() const {
+        if (total == &OxyspinelFormula::totalR2) return kTotalR2Quantity;
+        if (total == &OxyspinelFormula::totalR3) return kTotalR3Quantity;
+        return quantityOf(cation);
+    }
 };
 
 const Threshold kThresholds[] = {
@@ -55,26 +67,20 @@ const Threshold kThresholds[] = {
     {"Sb5+", nullptr, Sb, threshold::kSbAntimonate},
 };
 
+constexpr std::array<const OxyspinelSite*, 4> kSites = {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42};
+
 struct Outcome {
     std::string_view subgroup;
     std::string_view species;
     friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
-Outcome outcomeOf(const OxyspinelFormula& f) {
-    const SpinelClassification c = classifyOxyspinel(f);
-    return {c.subgroup, c.species};
-}
-
-// The decisions the name rests on: each site's dominance and each
-// threshold is turned the other way in a copy of the formula, and those
-// that change the name are kept, with how far they are from turning.
 // The cation each site list would call dominant (or none), to tell a
 // threshold turned from a change of which cation dominates.
 std::array<int, 4> dominantCations(const OxyspinelFormula& f) {
     std::array<int, 4> out{};
     int i = 0;
-    for (const OxyspinelSite* site : {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42}) {
+    for (const OxyspinelSite* site : kSites) {
         int best = -1;
         bool tie = false;
         for (const SiteCandidate& c : site->candidates) {
@@ -90,86 +96,87 @@ std::array<int, 4> dominantCations(const OxyspinelFormula& f) {
     return out;
 }
 
-std::vector<Decision> oxyspinelDecisions(const OxyspinelFormula& f, const Outcome& named) {
-    std::vector<Decision> decisions;
-    // One scratch copy is changed for each decision and put back after it;
-    // texts are made only for the decisions that turn the name.
-    OxyspinelFormula scratch = f;
+// The decisions the name rests on: each site's dominance and each
+// threshold is turned the other way in a copy of the formula, and those
+// that change the name are kept, with how far they are from turning, nearest
+// first. Only what the classification read can change the name, so the
+// others are not tried: a site's two cations if it ranked or compared
+// either, a threshold if it compared the quantity (moved without changing
+// which cation dominates, a value only ranked turns nothing).
+void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisions) {
+    decisions.clear();
+    OxyspinelReads reads;
+    const SpinelClassification c = classifyOxyspinel(f, reads);
+    const Outcome named{c.subgroup, c.species};
+    // One scratch formula is changed for each decision and put back after
+    // it. The classification reads the apfu values and the totals of charge
+    // (its Quantities), so only those are copied; the rest stays as it was.
+    thread_local OxyspinelFormula scratch;
+    scratch.apfu = f.apfu;
+    scratch.totalR2 = f.totalR2;
+    scratch.totalR3 = f.totalR3;
     const auto turns = [&]() -> std::optional<Outcome> {
-        const Outcome other = outcomeOf(scratch);
-        if (other == named) return std::nullopt;
-        return other;
+        const SpinelClassification other = classifyOxyspinel(scratch);
+        if (Outcome{other.subgroup, other.species} == named) return std::nullopt;
+        return Outcome{other.subgroup, other.species};
     };
-    const std::array<int, 4> dominance = dominantCations(f);
-    std::array<std::pair<int, int>, 4> swapped{};
+    std::array<std::pair<int, int>, kSites.size()> swapped{};
     int swaps = 0;
-    for (const OxyspinelSite* site : {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42}) {
+    for (const OxyspinelSite* site : kSites) {
         // The two highest candidates, the first in the list's order on a tie.
         const SiteCandidate* first = nullptr;
         const SiteCandidate* second = nullptr;
-        for (const SiteCandidate& c : site->candidates) {
-            if (first == nullptr || f.apfu[c.cation] > f.apfu[first->cation]) {
+        for (const SiteCandidate& candidate : site->candidates) {
+            if (first == nullptr || f.apfu[candidate.cation] > f.apfu[first->cation]) {
                 second = first;
-                first = &c;
-            } else if (second == nullptr || f.apfu[c.cation] > f.apfu[second->cation]) {
-                second = &c;
+                first = &candidate;
+            } else if (second == nullptr || f.apfu[candidate.cation] > f.apfu[second->cation]) {
+                second = &candidate;
             }
         }
         const double top = f.apfu[first->cation];
         const double next = f.apfu[second->cation];
         if (top <= 0) continue;  // nothing on the site
+        const QuantitySet pairSet = quantityOf(first->cation) | quantityOf(second->cation);
+        if (((reads.compared | reads.ranked) & pairSet) == 0) continue;
         // The same two cations on another list (Fe2+ and Mg are on both A
         // lists) make the same decision.
         const std::pair<int, int> pair{first->cation, second->cation};
         if (std::find(swapped.begin(), swapped.begin() + swaps, pair) != swapped.begin() + swaps)
             continue;
         swapped[swaps++] = pair;
-        if (top == next) {
+        const bool tie = top == next;
+        if (tie) {
             scratch.apfu[first->cation] += kNudge;
         } else {
             std::swap(scratch.apfu[first->cation], scratch.apfu[second->cation]);
         }
         if (const auto other = turns()) {
-            std::string text(site->name);
-            text += ": ";
-            text += first->label;
-            if (top == next) {
-                text += " and ";
-                text += second->label;
-                text += " tie at ";
-                text += fixed(top);
-            } else {
-                text += " ";
-                text += fixed(top);
-                text += " over ";
-                text += second->label;
-                text += " ";
-                text += fixed(next);
-            }
-            decisions.push_back(
-                {std::move(text), top - next, std::string(orNoSpecies(other->species))});
+            decisions.push_back({site->name, first->label, second->label, tie, top, next,
+                                 top - next, orNoSpecies(other->species)});
         }
         scratch.apfu[first->cation] = f.apfu[first->cation];
         scratch.apfu[second->cation] = f.apfu[second->cation];
     }
+    std::optional<std::array<int, 4>> dominance;  // worked out when first needed
     for (const Threshold& t : kThresholds) {
+        if ((reads.compared & t.quantity()) == 0) continue;
         const double v = t.total != nullptr ? f.*t.total : f.apfu[t.cation];
         double& target = t.total != nullptr ? scratch.*t.total : scratch.apfu[t.cation];
         const auto decide = [&](double moved, double margin) {
             target = moved;
             // Moving an apfu value that far may make another cation dominant:
             // that is the site's decision, counted above with its own margin.
-            const bool own = t.total != nullptr || dominantCations(scratch) == dominance;
+            bool own = t.total != nullptr;
+            if (!own) {
+                if (!dominance) dominance = dominantCations(f);
+                own = dominantCations(scratch) == *dominance;
+            }
             const std::optional<Outcome> other = own ? turns() : std::nullopt;
             target = v;
             if (!other) return;
-            std::string text(t.name);
-            text += " ";
-            text += fixed(v);
-            text += v > t.value ? " > " : (v < t.value ? " < " : " = ");
-            text += fixed(t.value, 2);
             decisions.push_back(
-                {std::move(text), margin, std::string(orNoSpecies(other->species))});
+                {t.name, {}, {}, false, v, t.value, margin, orNoSpecies(other->species)});
         };
         if (v == t.value) {
             // Exactly on it: either side may turn the name.
@@ -179,9 +186,12 @@ std::vector<Decision> oxyspinelDecisions(const OxyspinelFormula& f, const Outcom
             decide(v > t.value ? t.value - kNudge : t.value + kNudge, std::abs(v - t.value));
         }
     }
-    std::stable_sort(decisions.begin(), decisions.end(),
-                     [](const Decision& x, const Decision& y) { return x.margin < y.margin; });
-    return decisions;
+    // Nearest first, in the order found among equals; a handful of records,
+    // sorted in place.
+    for (std::size_t i = 1; i < decisions.size(); ++i) {
+        for (std::size_t j = i; j > 0 && decisions[j].margin < decisions[j - 1].margin; --j)
+            std::swap(decisions[j], decisions[j - 1]);
+    }
 }
 
 // Why an analysed, shown oxyspinel block has no species.
@@ -210,12 +220,11 @@ std::string oxyspinelReason(const OxyspinelFormula& f, const SpinelClassificatio
     return r;
 }
 
-BlockChecks oxyspinelChecks(const RowResults& row) {
-    BlockChecks b;
+void oxyspinelChecks(const RowResults& row, BlockChecks& b) {
     b.block = CheckBlock::Oxyspinel;
     const OxyspinelFormula& f = row.oxy;
     b.analysed = std::any_of(f.oxides.begin(), f.oxides.end(), [](double v) { return v != 0; });
-    if (!b.analysed) return b;
+    if (!b.analysed) return;
     b.total = f.oxideTotal;
     b.blanked = oxyspinelBlockBlanked(f.oxideTotal);
     b.cationSumOn4Oxygens = f.cationSumOn4Oxygens;
@@ -227,14 +236,14 @@ BlockChecks oxyspinelChecks(const RowResults& row) {
     if (b.blanked) {
         b.reason = "total " + fixed(f.oxideTotal, 1) + " < 80 wt%: the block is not shown";
         raise(CheckFlag::Blanked);
-        return b;
+        return;
     }
     b.species = row.oxyName.species;
     if (f.oxideTotal < kPlausibleTotalLow || f.oxideTotal > kPlausibleTotalHigh)
         raise(CheckFlag::TotalOutsideWindow);
     if (std::abs(f.unplacedCharge) > kUnplacedChargeApfu) raise(CheckFlag::UnplacedCharge);
     if (b.monovalent > kMonovalentApfu) raise(CheckFlag::MonovalentCations);
-    b.decisions = oxyspinelDecisions(f, {row.oxyName.subgroup, row.oxyName.species});
+    oxyspinelDecisions(f, b.decisions);
     if (!b.decisions.empty()) {
         b.margin = b.decisions.front().margin;
         b.runnerUp = b.decisions.front().otherway;
@@ -245,24 +254,22 @@ BlockChecks oxyspinelChecks(const RowResults& row) {
     } else if (b.margin < kNearThresholdApfu) {
         raise(CheckFlag::NearThreshold);
     }
-    return b;
 }
 
 template <typename Analysis, typename Formula>
-BlockChecks chalcogenideChecks(CheckBlock block, const Analysis& input,
-                               const std::optional<Formula>& formula,
-                               const SpinelClassification& name, std::string_view anion) {
-    BlockChecks b;
+void chalcogenideChecks(CheckBlock block, const Analysis& input,
+                        const std::optional<Formula>& formula, const SpinelClassification& name,
+                        std::string_view anion, BlockChecks& b) {
     b.block = block;
     b.analysed = std::any_of(input.wt.begin(), input.wt.end(), [](double v) { return v != 0; });
-    if (!b.analysed) return b;
+    if (!b.analysed) return;
     const auto raise = [&](CheckFlag flag) { b.flags[static_cast<int>(flag)] = true; };
     if (!formula) {
         b.blanked = true;
         b.reason = std::string(anion) + " is 0: the block is calculated only with " +
                    std::string(anion) + ", and is not shown";
         raise(CheckFlag::Blanked);
-        return b;
+        return;
     }
     b.total = formula->wtTotal;
     b.species = name.species;
@@ -278,7 +285,6 @@ BlockChecks chalcogenideChecks(CheckBlock block, const Analysis& input,
                                            : std::string(name.dominantB)) +
                    " name no species";
     }
-    return b;
 }
 
 constexpr std::array<std::string_view, kCheckFlagCount> kFlagSummaries = {
@@ -313,13 +319,65 @@ bool BlockChecks::flagged() const {
     return std::any_of(flags.begin(), flags.end(), [](bool f) { return f; });
 }
 
+void BlockChecks::clear() {
+    // Field by field: a whole new record would cost more than the checks.
+    analysed = false;
+    blanked = false;
+    total = cationSumOn4Oxygens = unplacedCharge = monovalent = 0;
+    species = {};
+    decisions.clear();
+    margin = std::numeric_limits<double>::infinity();
+    runnerUp = {};
+    reason.clear();
+    mgNumber = fe3OverFeTotal = 0;
+    flags = {};
+}
+
 std::string BlockChecks::flagNames() const {
     std::string out;
+    appendFlagNames(out);
+    return out;
+}
+
+void BlockChecks::appendFlagNames(std::string& out) const {
+    bool first = true;
     for (int i = 0; i < kCheckFlagCount; ++i) {
         if (!flags[i]) continue;
-        if (!out.empty()) out += ", ";
+        if (!first) out += ", ";
         out += kFlagNames[i];
+        first = false;
     }
+}
+
+void Decision::appendText(std::string& out) const {
+    out += subject;
+    if (first.empty()) {
+        out += ' ';
+        appendFixedText(out, value, 4);
+        out += value > against ? " > " : (value < against ? " < " : " = ");
+        appendFixedText(out, against, 2);
+        return;
+    }
+    out += ": ";
+    out += first;
+    if (tie) {
+        out += " and ";
+        out += second;
+        out += " tie at ";
+        appendFixedText(out, value, 4);
+    } else {
+        out += ' ';
+        appendFixedText(out, value, 4);
+        out += " over ";
+        out += second;
+        out += ' ';
+        appendFixedText(out, against, 4);
+    }
+}
+
+std::string Decision::text() const {
+    std::string out;
+    appendText(out);
     return out;
 }
 
@@ -328,13 +386,19 @@ bool RowChecks::flagged() const {
                        [](const BlockChecks& b) { return b.flagged(); });
 }
 
+void checkRow(const RowResults& row, RowChecks& out) {
+    // Everything starts again but the room the texts and decisions had.
+    for (BlockChecks& b : out.blocks) b.clear();
+    oxyspinelChecks(row, out.blocks[0]);
+    chalcogenideChecks(CheckBlock::Thiospinel, row.thioInput, row.thio, row.thioName, "S",
+                       out.blocks[1]);
+    chalcogenideChecks(CheckBlock::Selenospinel, row.selenoInput, row.seleno, row.selenoName, "Se",
+                       out.blocks[2]);
+}
+
 RowChecks checkRow(const RowResults& row) {
     RowChecks checks;
-    checks.blocks[0] = oxyspinelChecks(row);
-    checks.blocks[1] =
-        chalcogenideChecks(CheckBlock::Thiospinel, row.thioInput, row.thio, row.thioName, "S");
-    checks.blocks[2] = chalcogenideChecks(CheckBlock::Selenospinel, row.selenoInput, row.seleno,
-                                          row.selenoName, "Se");
+    checkRow(row, checks);
     return checks;
 }
 
@@ -377,13 +441,14 @@ void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
         if (!b.analysed) continue;
         const bool oxy = b.block == CheckBlock::Oxyspinel;
         const auto tab = [&out] { out.push_back('\t'); };
-        out += std::to_string(rowNumber);
+        char number[24];
+        out.append(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
         tab();
         for (char c : names[i]) out.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
         tab();
         out += checkBlockName(b.block);
         tab();
-        out += b.flagNames();
+        b.appendFlagNames(out);
         tab();
         if (!b.blanked || oxy) appendPlain(out, b.total);
         tab();
@@ -397,7 +462,7 @@ void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
         tab();
         for (std::size_t d = 0; d < b.decisions.size(); ++d) {
             if (d > 0) out += "; ";
-            out += b.decisions[d].text;
+            b.decisions[d].appendText(out);
         }
         tab();
         out += b.runnerUp;
@@ -429,9 +494,9 @@ bool ChecksFileWriter::open(const std::filesystem::path& path) {
 }
 
 void ChecksFileWriter::writeRow(long rowNumber, const RowResults& row) {
-    const RowChecks checks = checkRow(row);
-    summary_.add(checks);
-    appendChecksLines(buffer_, rowNumber, row, checks);
+    checkRow(row, checks_);
+    summary_.add(checks_);
+    appendChecksLines(buffer_, rowNumber, row, checks_);
     if (buffer_.size() >= (std::size_t{1} << 16)) flush();
 }
 

@@ -48,12 +48,23 @@ std::string_view checkFlagSummary(CheckFlag flag);
 // A short name for a column or a symbol: "total", "charge" ...
 std::string_view checkFlagName(CheckFlag flag);
 
-// One decision a name rests on: a site's dominant cation over the next one,
-// or a quantity on one side of a threshold.
+// One decision a name rests on: a site's dominant cation over the next one
+// (or tied with it), or a quantity on one side of a threshold. Plain values;
+// the words are made only where they are shown or written.
 struct Decision {
-    std::string text;      // "A site: Mg2+ 0.5012 over Fe2+ 0.4960", "Total R2+ 0.52 < 0.67"
-    double margin = 0;     // how far the quantity is from turning the decision (apfu)
-    std::string otherway;  // the species (or "no species") on the other side
+    std::string_view subject;   // the site ("A site") or the quantity ("Total R2+")
+    std::string_view first;     // a site's dominant cation ("Mg2+"); empty for a threshold
+    std::string_view second;    // the cation next to it ("Fe2+")
+    bool tie = false;           // first and second have the same value
+    double value = 0;           // the dominant cation's apfu, or the quantity
+    double against = 0;         // the next cation's apfu, or the threshold
+    double margin = 0;          // how far the quantity is from turning the decision (apfu)
+    std::string_view otherway;  // the species (or "no species") on the other side
+
+    // "A site: Mg2+ 0.5012 over Fe2+ 0.4960", "Total R2+ 0.5200 < 0.67"
+    void appendText(std::string& out) const;
+    std::string text() const;
+    friend bool operator==(const Decision&, const Decision&) = default;
 };
 
 struct BlockChecks {
@@ -67,24 +78,33 @@ struct BlockChecks {
     std::string_view species;
     std::vector<Decision> decisions;  // those the name rests on, nearest first
     double margin = std::numeric_limits<double>::infinity();  // to the nearest decision
-    std::string runnerUp;       // the species the nearest decision would give the other way
+    std::string_view runnerUp;  // the species the nearest decision would give the other way
     std::string reason;         // why there is no name, in words; empty when named
     double mgNumber = 0;        // Mg/(Mg+Fe2+), unrounded, oxyspinel only
     double fe3OverFeTotal = 0;  // Fe3+/(Fe3+ + Fe2+), unrounded, oxyspinel only
     std::array<bool, kCheckFlagCount> flags{};
 
+    // As a new record of its block, keeping the room its texts had.
+    void clear();
+    friend bool operator==(const BlockChecks&, const BlockChecks&) = default;
+
     bool flagged() const;
     bool has(CheckFlag f) const { return flags[static_cast<int>(f)]; }
     // The flags raised, by name, joined by ", ".
     std::string flagNames() const;
+    void appendFlagNames(std::string& out) const;
 };
 
 struct RowChecks {
     std::array<BlockChecks, 3> blocks;  // in CheckBlock order
+    friend bool operator==(const RowChecks&, const RowChecks&) = default;
     bool flagged() const;
 };
 
 RowChecks checkRow(const RowResults& row);
+// The same into `out`, reusing the room its decisions had: what a writer of
+// many rows calls.
+void checkRow(const RowResults& row, RowChecks& out);
 
 // Counts of flagged rows over a run, and the one-line summary
 // ("12 of 330 analyses flagged: 7 totals outside 97-103 wt%, ...").
@@ -122,6 +142,7 @@ class ChecksFileWriter {
   private:
     void flush();
 
+    RowChecks checks_;  // reused from row to row
     std::FILE* file_ = nullptr;
     std::string buffer_;
     std::string error_;

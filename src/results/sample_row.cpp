@@ -41,6 +41,10 @@ class RowWriter {
 }  // namespace
 
 bool oxyspinelBlockBlanked(double oxideTotal) {
+    // Away from 80 the total as shown (three decimals) falls on the same
+    // side as the total itself; near it, the shown text decides.
+    if (oxideTotal > 80.01) return false;
+    if (oxideTotal < 79.99) return true;
     const NumberFormatSettings plain;
     const std::string shown =
         formatNumber(oxideTotal, resultColumns()[rc::kOxideTotal].form, plain);

@@ -299,7 +299,7 @@ QString ResultsWindow::checksText(int tableRow) const {
         }
         if (!b.decisions.empty()) {
             QStringList decisions;
-            for (const Decision& d : b.decisions) decisions << qtext(d.text);
+            for (const Decision& d : b.decisions) decisions << qtext(d.text());
             lines << QStringLiteral("  decided by: ") + decisions.join(QStringLiteral("; "));
             lines << QStringLiteral("  nearest: %1 apfu from %2")
                          .arg(number(b.margin), qtext(b.runnerUp));

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{1000000000000000.125, NumberForm::F2, "1,000,000,000,000,000.13"},
         FixedCase{241264265751995.46875, NumberForm::F4, "241,264,265,751,995.4688"},
         FixedCase{-241264265751995.46875, NumberForm::F4, "-241,264,265,751,995.4688"},
-        FixedCase{999999999999.9995, NumberForm::F3, "1,000,000,000,000.000"},  // stored above the tie
+        FixedCase{999999999999.9995, NumberForm::F3,
+                  "1,000,000,000,000.000"},  // stored above the tie
         // At least one integer digit, trailing zeros kept.
         FixedCase{0, NumberForm::F2, "0.00"}, FixedCase{0.5, NumberForm::F3, "0.500"},
         FixedCase{3, NumberForm::F4, "3.0000"}, FixedCase{100, NumberForm::F2, "100.00"},
@@ -92,6 +93,33 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{0.98765, NumberForm::F3g, "0.988"}, FixedCase{0.0625, NumberForm::F3g, "0.063"},
         FixedCase{1234567, NumberForm::F3g, "1,234,567.000"},
         FixedCase{0, NumberForm::F3g, "0.000"}, FixedCase{-0.0004, NumberForm::F3g, "0.000"}));
+
+// The same rule with other numbers of decimals, as the checks' words use it
+// ("total 78.2 < 80 wt%"): the forms' fast way covers two to four only.
+struct DecimalsCase {
+    double value;
+    int decimals;
+    const char* want;
+};
+
+class AnyDecimals : public ::testing::TestWithParam<DecimalsCase> {};
+
+TEST_P(AnyDecimals, RoundHalfAwayFromZeroOnTheExactValue) {
+    const DecimalsCase& c = GetParam();
+    std::string out = "x";
+    appendFixed(out, c.value, c.decimals, kUs);
+    EXPECT_EQ(out, std::string("x") + c.want) << c.value << " to " << c.decimals;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounding, AnyDecimals,
+    ::testing::Values(DecimalsCase{78.2, 1, "78.2"}, DecimalsCase{78.25, 1, "78.3"},
+                      DecimalsCase{-78.25, 1, "-78.3"}, DecimalsCase{0.05, 1, "0.1"},
+                      DecimalsCase{0.04, 1, "0.0"}, DecimalsCase{-0.04, 1, "0.0"},
+                      DecimalsCase{2.5, 0, "3"}, DecimalsCase{1234.5, 1, "1,234.5"},
+                      DecimalsCase{0.4500, 4, "0.4500"}, DecimalsCase{0.67, 2, "0.67"},
+                      DecimalsCase{1.0 / 3, 6, "0.333333"},
+                      DecimalsCase{std::numeric_limits<double>::infinity(), 1, "0.0"}));
 
 struct SettingsCase {
     const char* name;

@@ -117,15 +117,15 @@ TEST(OxyspinelChecks, TheDecisionsAreTheOnesTheNameRestsOnNearestFirst) {
     ASSERT_EQ(row.oxyName.species, "Maghemite");
     const BlockChecks b = checkRow(row).blocks[0];
     ASSERT_GE(b.decisions.size(), 2u);
-    EXPECT_EQ(b.decisions[0].text, "Ti4+ 0.4500 < 0.50");
+    EXPECT_EQ(b.decisions[0].text(), "Ti4+ 0.4500 < 0.50");
     EXPECT_NEAR(b.decisions[0].margin, 0.05, 1e-12);
     EXPECT_EQ(b.decisions[0].otherway, "Titanomaghemite");
-    EXPECT_EQ(b.decisions[1].text, "Total R2+ 0.6000 < 0.67");
+    EXPECT_EQ(b.decisions[1].text(), "Total R2+ 0.6000 < 0.67");
     EXPECT_EQ(b.decisions[1].otherway, "Magnesioferrite");
     EXPECT_NEAR(b.margin, 0.05, 1e-12);
     EXPECT_EQ(b.runnerUp, "Titanomaghemite");
     // A quantity that turns no name is not among them.
-    for (const Decision& d : b.decisions) EXPECT_EQ(d.text.find("Li "), std::string::npos);
+    for (const Decision& d : b.decisions) EXPECT_EQ(d.text().find("Li "), std::string::npos);
 }
 
 TEST(ChalcogenideChecks, GiveTheReasonsOfTheirBlocks) {
@@ -145,6 +145,30 @@ TEST(ChalcogenideChecks, GiveTheReasonsOfTheirBlocks) {
     EXPECT_EQ(checks.blocks[2].reason,
               "no species: A = no dominant cation, B = no dominant cation name no species");
     EXPECT_EQ(checks.blocks[2].flagNames(), "total, no species");
+}
+
+TEST(RowChecks, OneRecordReusedFromRowToRowGivesWhatANewOneGives) {
+    // Writers keep one record for all rows: nothing of a row may stay for
+    // the next (a reason, a decision, a flag, a name).
+    RowResults thio;
+    thio.thioInput.wt[tCu] = 20;
+    const RowResults rows[] = {
+        oxyRow({{Fe3, 2.2}, {Mg, 0.6}, {Ti4, 0.45}}),         // several decisions
+        oxyRow({{Cr, 1.4}, {Al, 0.6}, {Fe2, 1}}, 78.24),      // blanked, with a reason
+        oxyRow({{Cr, 1}, {Al, 1}, {Fe2, 1}}),                 // no species
+        thio,                                                 // no oxyspinel analysis
+        withCharge(oxyRow({{Fe3, 1.5}, {Mg, 1.5}}), 0.5, 4),  // flagged
+        oxyRow({{Cr, 1.4}, {Al, 0.6}, {Fe2, 0.7}, {Mg, 0.3}}),
+        RowResults{},
+    };
+    RowChecks reused;
+    for (const RowResults& a : rows) {
+        for (const RowResults& b : rows) {
+            checkRow(a, reused);
+            checkRow(b, reused);
+            EXPECT_TRUE(reused == checkRow(b));
+        }
+    }
 }
 
 TEST(ChecksSummary, CountsFlaggedAnalysesByFlag) {
