@@ -1,11 +1,13 @@
 #include "cli.h"
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <system_error>
 
 #include "calc/batch_run.h"
 #include "calc/calculation_run.h"
+#include "calc/sheet_import.h"
 #include "common/atomic_file.h"
 #include "common/staged_files.h"
 #include "diagrams/diagram_data_files.h"
@@ -133,19 +135,38 @@ int fail(std::ostream& err, const std::string& message) {
     return kExitFailure;
 }
 
-// Loads the input as Open File loads an analysis file, or, for a workbook,
-// as the Load command does: a new sheet, then the block A1:BH201 of the
-// workbook's active sheet.
-bool loadInput(AnalysisSheet& sheet, const std::string& input, std::string& error) {
-    if (workbookFileKind(input) != WorkbookFileKind::Unknown) {
-        const WorkbookReadResult book = readWorkbookFile(input);
-        if (!book.ok() || book.book.sheets.empty()) {
-            error = book.message.empty() ? "not a readable workbook" : book.message;
+// Loads the input as Open File loads an analysis file, or, for a workbook or
+// delimited text, as the Load commands do: laid out like the sheet, the block
+// A1:BH201 of the workbook's active sheet; columns named by oxide or
+// element, one analysis per sheet row. What was read is told on err.
+bool loadInput(AnalysisSheet& sheet, const std::string& input, std::ostream& err,
+               std::string& error) {
+    std::string ext = fs::path(input).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool workbook = workbookFileKind(input) != WorkbookFileKind::Unknown;
+    if (workbook || ext == ".csv" || ext == ".tsv" || ext == ".tab" || ext == ".txt") {
+        SheetImport imported;
+        newSheet(sheet);
+        if (workbook) {
+            const WorkbookReadResult book = readWorkbookFile(input);
+            if (!book.ok() || book.book.sheets.empty()) {
+                error = book.message.empty() ? "not a readable workbook" : book.message;
+                return false;
+            }
+            imported = importWorksheet(
+                book.book.sheets[std::min(book.book.activeSheet, book.book.sheets.size() - 1)],
+                sheet);
+        } else {
+            imported = importDelimited(
+                input, ext == ".csv" ? DelimitedFormat::Csv : DelimitedFormat::Tsv, sheet);
+        }
+        if (!imported.ok()) {
+            error = imported.error;
             return false;
         }
-        newSheet(sheet);
-        importWorksheetBlock(
-            book.book.sheets[std::min(book.book.activeSheet, book.book.sheets.size() - 1)], sheet);
+        if (imported.kind == BatchLayoutKind::HeaderNamed) {
+            for (const std::string& line : imported.lines) err << input << ": " << line << "\n";
+        }
         return true;
     }
     const AnalysisFileText file = openAnalysisFile(sheet, input);
@@ -157,7 +178,9 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
          std::ostream& out, std::ostream& err, const NumberFormatSettings& settings) {
     AnalysisSheet sheet;
     std::string error;
-    if (!loadInput(sheet, input, error)) return fail(err, "cannot read '" + input + "': " + error);
+    if (!loadInput(sheet, input, err, error)) {
+        return fail(err, "cannot read '" + input + "': " + error);
+    }
 
     // A missing output folder is made; anything else in its place is an error.
     std::error_code ec;

@@ -9,6 +9,7 @@
 #include "calc/batch_input.h"
 #include "calc/read_number.h"
 #include "calc/row_calculation.h"
+#include "calc/sheet_import.h"
 #include "common/staged_files.h"
 #include "diagrams/diagram_data_files.h"
 #include "results/results_file.h"
@@ -88,29 +89,6 @@ class WorksheetSource : public RecordSource {
     int row_ = 0;
     std::vector<std::string> cells_;
 };
-
-std::string layoutName(const BatchLayout& layout) {
-    switch (layout.kind) {
-        case BatchLayoutKind::SheetWithRowNumbers:
-            return "the analysis sheet's layout (row numbers and 60 data columns by position)";
-        case BatchLayoutKind::SheetColumns:
-            return "the analysis sheet's 60 data columns by position";
-        case BatchLayoutKind::AnalysisFileRows:
-            return "an analysis file (the sheet's 60 data columns by position)";
-        case BatchLayoutKind::HeaderNamed:
-            return "columns named by oxide or element, one analysis per row";
-    }
-    return "";
-}
-
-std::string joined(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) {
-        if (!out.empty()) out += ", ";
-        out += item;
-    }
-    return out;
-}
 
 std::string shortText(std::string text) {
     if (text.size() > kQuotedTextBytes) {
@@ -296,16 +274,11 @@ bool Batch::input(const fs::path& path) {
         layout = detectLayout(header, error);
         if (!error.empty()) return fail("cannot read '" + path.string() + "': " + error);
     }
-    line() << path.string() << ": " << kind << "; " << layoutName(layout) << "\n";
-    if (!layout.used.empty())
-        line() << path.string() << ": columns used: " << joined(layout.used) << "\n";
-    if (layout.kind == BatchLayoutKind::HeaderNamed && !layout.hasSampleColumn) {
-        line() << path.string() << ": no sample-name column; each row is named by its row number\n";
+    const std::vector<std::string> described = layoutLines(layout);
+    line() << path.string() << ": " << kind << "; " << described.front() << "\n";
+    for (std::size_t i = 1; i < described.size(); ++i) {
+        line() << path.string() << ": " << described[i] << "\n";
     }
-    if (!layout.ignored.empty()) {
-        line() << path.string() << ": columns ignored: " << joined(layout.ignored) << "\n";
-    }
-    for (const std::string& w : layout.warnings) line() << path.string() << ": " << w << "\n";
     return rows(path, *source, layout);
 }
 

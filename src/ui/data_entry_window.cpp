@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "calc/calculation_run.h"
+#include "calc/sheet_import.h"
 #include "sheet/analysis_file.h"
 #include "sheet/grid_editing.h"
 #include "spreadsheet/workbook_import.h"
@@ -788,7 +789,26 @@ void DataEntryWindow::loadWorkbookIntoSheet(const QString& filter, bool stopWith
     const auto sheet = activeSheet(book.value);
     if (stopWithoutFile && path.isEmpty()) return;
     if (sheet.ok()) {
-        importWorksheetBlock(sheet.value.workbook->book.sheets[sheet.value.index], sheet_);
+        // Laid out like the sheet, or columns named by oxide or element, as
+        // every way in tells them apart; what was read is told when the
+        // columns were found by their titles.
+        const SheetImport imported =
+            importWorksheet(sheet.value.workbook->book.sheets[sheet.value.index], sheet_);
+        const QString name = QFileInfo(path).fileName();
+        if (!imported.ok()) {
+            sheet_.setColumnCount(kImportColumns);
+            sheet_.setRowCount(kImportRows);
+            context_.platform.messages->show(
+                this, kProgramTitle,
+                QStringLiteral("\"%1\" was not loaded: %2.")
+                    .arg(name, QString::fromStdString(imported.error)));
+        } else if (imported.kind == BatchLayoutKind::HeaderNamed) {
+            QStringList lines;
+            for (const std::string& line : imported.lines) lines << QString::fromStdString(line);
+            context_.platform.messages->show(
+                this, kProgramTitle,
+                QStringLiteral("\"%1\": %2.").arg(name, lines.join(QStringLiteral(".\n"))));
+        }
     } else {
         // No workbook to copy from: the grid takes the block's shape only.
         sheet_.setColumnCount(kImportColumns);

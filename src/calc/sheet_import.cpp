@@ -1,0 +1,280 @@
+#include "calc/sheet_import.h"
+
+#include <charconv>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "sheet/analysis_file.h"
+#include "spreadsheet/workbook_import.h"
+
+namespace qarv {
+namespace {
+
+bool isBlankRow(const std::vector<std::string>& cells) {
+    for (const std::string& c : cells) {
+        if (c.find_first_not_of(" \t") != std::string::npos) return false;
+    }
+    return true;
+}
+
+// A cell of the sheet as a workbook load leaves it: tabs and line breaks
+// become blanks, so the cell cannot split at the next save or copy.
+void setCell(AnalysisSheet& sheet, int row, int column, std::string text) {
+    for (char& ch : text) {
+        if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
+    }
+    sheet.setCurrentCell({row, column});
+    sheet.setCurrentText(std::move(text));
+}
+
+// The rows of a table, one at a time: for a workbook the rows that hold a
+// cell, for delimited text every record.
+class TableRows : public BatchRecord {
+  public:
+    virtual bool next() = 0;
+    // The current row is the table's first (row 1 of a worksheet).
+    virtual bool firstRow() const = 0;
+    virtual std::string error() const { return {}; }
+    // The table laid out like the sheet, put into it by position: with the
+    // row numbers, the block A1:BH201 cell for cell; the 60 data columns
+    // alone, one column to the right below the sheet's own titles.
+    virtual void copyByPosition(AnalysisSheet& sheet, BatchLayoutKind kind) = 0;
+    const std::vector<std::string>& cells() const { return cells_; }
+    std::size_t size() const override { return cells_.size(); }
+    std::string_view raw(std::size_t i) const override {
+        return i < cells_.size() ? std::string_view(cells_[i]) : std::string_view{};
+    }
+    std::string text(std::size_t i) const override { return std::string(raw(i)); }
+
+  protected:
+    std::vector<std::string> cells_;
+};
+
+class WorksheetRows : public TableRows {
+  public:
+    explicit WorksheetRows(const Worksheet& sheet) : sheet_(sheet), at_(sheet.cells.begin()) {}
+    bool next() override {
+        cells_.clear();
+        if (at_ == sheet_.cells.end()) return false;
+        row_ = at_->first.first;
+        const int row = row_;
+        for (; at_ != sheet_.cells.end() && at_->first.first == row; ++at_) {
+            const int column = at_->first.second;
+            if (column < 1 || column > kMaxSheetColumns) continue;
+            if (static_cast<std::size_t>(column) > cells_.size()) cells_.resize(column);
+            cells_[column - 1] = cellText(sheet_, row, column);
+        }
+        return true;
+    }
+    bool firstRow() const override { return row_ == 1; }
+    void copyByPosition(AnalysisSheet& sheet, BatchLayoutKind kind) override {
+        if (kind != BatchLayoutKind::SheetColumns) {
+            importWorksheetBlock(sheet_, sheet);
+            return;
+        }
+        newSheet(sheet);
+        for (int r = 1; r <= kLastDataRow; ++r) {
+            for (int c = 1; c <= kLastDataColumn; ++c) {
+                std::string text = cellText(sheet_, r + 1, c);
+                if (!text.empty()) setCell(sheet, r, c, std::move(text));
+            }
+        }
+    }
+
+  private:
+    const Worksheet& sheet_;
+    std::map<std::pair<int, int>, Cell>::const_iterator at_;
+    int row_ = 0;
+};
+
+class DelimitedRows : public TableRows {
+  public:
+    bool open(const std::filesystem::path& path, DelimitedFormat format) {
+        path_ = path;
+        format_ = format;
+        return reader_.open(path, format);
+    }
+    bool next() override {
+        cells_.clear();
+        if (!reader_.next()) return false;
+        ++records_;
+        for (std::size_t i = 0; i < reader_.fieldCount(); ++i) {
+            cells_.push_back(reader_.fieldText(i));
+        }
+        return true;
+    }
+    std::string error() const override { return reader_.error(); }
+    bool firstRow() const override { return records_ == 1; }
+    void copyByPosition(AnalysisSheet& sheet, BatchLayoutKind kind) override {
+        // Read again from the top: record r is sheet row r.
+        DelimitedReader reader;
+        const bool withRowNumbers = kind != BatchLayoutKind::SheetColumns;
+        if (withRowNumbers) {
+            sheet.setColumnCount(kImportColumns);
+            sheet.setRowCount(kImportRows);
+        } else {
+            newSheet(sheet);
+        }
+        if (!reader.open(path_, format_)) return;
+        for (int r = 0; r <= kLastDataRow && reader.next(); ++r) {
+            if (!withRowNumbers && r == 0) continue;  // the sheet's own titles stay
+            const int offset = withRowNumbers ? 0 : 1;
+            const int columns = withRowNumbers ? kImportColumns : kLastDataColumn;
+            for (int c = 0; c < columns && static_cast<std::size_t>(c) < reader.fieldCount(); ++c) {
+                setCell(sheet, r, c + offset, reader.fieldText(c));
+            }
+        }
+    }
+
+  private:
+    std::filesystem::path path_;
+    DelimitedFormat format_ = DelimitedFormat::Csv;
+    DelimitedReader reader_;
+    std::size_t records_ = 0;
+};
+
+// A value as the shortest text that reads back as the same number.
+std::string numberText(double v) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+template <std::size_t N>
+void setBlock(AnalysisSheet& sheet, int row, int nameColumn, int firstValueColumn,
+              const std::string& name, const std::array<double, N>& values) {
+    if (!name.empty()) setCell(sheet, row, nameColumn, name);
+    for (std::size_t i = 0; i < N; ++i) {
+        if (values[i] != 0) {
+            setCell(sheet, row, firstValueColumn + static_cast<int>(i), numberText(values[i]));
+        }
+    }
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) {
+        if (!out.empty()) out += ", ";
+        out += item;
+    }
+    return out;
+}
+
+constexpr std::string_view kExpected =
+    "expected the analysis sheet's layout (first title \"Row No\" or \"Sample No [Oxyspinel]\") "
+    "or columns titled by oxide (\"SiO2\", \"Al2O3\", \"FeO\" ...) or element (\"Cu\", \"S\" "
+    "...) with one analysis per row";
+
+// The rows after the first non-blank one, by the layout it gives.
+SheetImport importRows(TableRows& rows, AnalysisSheet& sheet) {
+    SheetImport result;
+    const bool haveHeader = rows.next() && rows.firstRow() && !isBlankRow(rows.cells());
+    if (!rows.error().empty()) {
+        result.error = rows.error();
+        return result;
+    }
+    if (!haveHeader) {
+        // No titles: the sheet's layout by position, as a load always took it.
+        rows.copyByPosition(sheet, BatchLayoutKind::SheetWithRowNumbers);
+        return result;
+    }
+    std::string error;
+    const BatchLayout layout = detectLayout(rows.cells(), error);
+    if (!error.empty()) {
+        result.error = error + "; " + std::string(kExpected);
+        return result;
+    }
+    result.kind = layout.kind;
+    result.lines = layoutLines(layout);
+    if (layout.kind != BatchLayoutKind::HeaderNamed) {
+        rows.copyByPosition(sheet, layout.kind);
+        return result;
+    }
+    newSheet(sheet);
+    RowInput in;
+    std::vector<CellNote> notes;
+    std::size_t notANumber = 0;
+    while (rows.next()) {
+        const std::string defaultName =
+            layout.hasSampleColumn ? std::string() : std::to_string(result.analyses + 1);
+        notes.clear();
+        if (!buildRowInput(layout, rows, defaultName, in, notes)) continue;
+        if (result.analyses == static_cast<std::size_t>(kLastDataRow)) {
+            ++result.leftOut;
+            continue;
+        }
+        const int row = static_cast<int>(++result.analyses);
+        for (const CellNote& n : notes) notANumber += n.kind == CellNote::Kind::NotANumber;
+        setBlock(sheet, row, kOxySampleColumn, kOxyFirstValueColumn, in.oxySampleName, in.oxides);
+        setBlock(sheet, row, kThioSampleColumn, kThioFirstValueColumn, in.thio.sampleName,
+                 in.thio.wt);
+        setBlock(sheet, row, kSelenoSampleColumn, kSelenoFirstValueColumn, in.seleno.sampleName,
+                 in.seleno.wt);
+    }
+    if (!rows.error().empty()) {
+        result.error = rows.error();
+        return result;
+    }
+    if (notANumber > 0) {
+        result.lines.push_back(std::to_string(notANumber) +
+                               (notANumber == 1 ? " cell holds" : " cells hold") +
+                               " text that is not a number, read as batch reads it");
+    }
+    result.lines.push_back(std::to_string(result.analyses) +
+                           (result.analyses == 1 ? " analysis" : " analyses") +
+                           " read into the sheet, one per row");
+    if (result.leftOut > 0) {
+        result.lines.push_back(
+            std::to_string(result.leftOut) +
+            (result.leftOut == 1 ? " more analysis was" : " more analyses were") +
+            " not loaded: the sheet holds 200; qarvelion-cli batch calculates files of any "
+            "length");
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string layoutName(const BatchLayout& layout) {
+    switch (layout.kind) {
+        case BatchLayoutKind::SheetWithRowNumbers:
+            return "the analysis sheet's layout (row numbers and 60 data columns by position)";
+        case BatchLayoutKind::SheetColumns:
+            return "the analysis sheet's 60 data columns by position";
+        case BatchLayoutKind::AnalysisFileRows:
+            return "an analysis file (the sheet's 60 data columns by position)";
+        case BatchLayoutKind::HeaderNamed:
+            return "columns named by oxide or element, one analysis per row";
+    }
+    return "";
+}
+
+std::vector<std::string> layoutLines(const BatchLayout& layout) {
+    std::vector<std::string> lines{layoutName(layout)};
+    if (!layout.used.empty()) lines.push_back("columns used: " + joined(layout.used));
+    if (layout.kind == BatchLayoutKind::HeaderNamed && !layout.hasSampleColumn) {
+        lines.push_back("no sample-name column; each row is named by its row number");
+    }
+    if (!layout.ignored.empty()) lines.push_back("columns ignored: " + joined(layout.ignored));
+    for (const std::string& w : layout.warnings) lines.push_back(w);
+    return lines;
+}
+
+SheetImport importWorksheet(const Worksheet& worksheet, AnalysisSheet& sheet) {
+    WorksheetRows rows(worksheet);
+    return importRows(rows, sheet);
+}
+
+SheetImport importDelimited(const std::filesystem::path& path, DelimitedFormat format,
+                            AnalysisSheet& sheet) {
+    DelimitedRows rows;
+    if (!rows.open(path, format)) {
+        SheetImport refused;
+        refused.error = rows.error();
+        return refused;
+    }
+    return importRows(rows, sheet);
+}
+
+}  // namespace qarv
