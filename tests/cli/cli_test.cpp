@@ -18,6 +18,7 @@
 #include "cli.h"
 #include "sheet/analysis_file.h"
 #include "spreadsheet/workbook_file.h"
+#include "test_config.h"
 #include "test_support.h"
 
 namespace qarv {
@@ -400,6 +401,115 @@ TEST(CliWorkbooks, AFileThatOnlyLooksLikeAWorkbookIsRefused) {
     EXPECT_EQ(r.status, kExitFailure);
     EXPECT_NE(r.err.find("fake.xlsx"), std::string::npos);
     EXPECT_FALSE(fs::exists(root.path() / "out" / "results.tsv"));
+}
+
+}  // namespace
+}  // namespace qarv
+
+namespace qarv {
+namespace {
+
+// The rows of a results.tsv without its row-number column: calc numbers the
+// sheet's rows, batch the input's.
+std::vector<std::string> resultRows(const fs::path& file) {
+    std::vector<std::string> rows;
+    std::istringstream in(test::readFile(file));
+    std::string line;
+    while (std::getline(in, line)) rows.push_back(line.substr(line.find('\t')));
+    return rows;
+}
+
+// The same header-named analyses (titles in capitals, total iron as FeOT,
+// columns the sheet has no place for) as CSV, TSV, .xlsx and .xls.
+enum class Written { Csv, Tsv, Xlsx, Xls };
+
+void writeAs(const fs::path& csv, const fs::path& path, Written kind) {
+    const std::string text = test::readFile(csv);
+    if (kind == Written::Csv) {
+        test::writeFile(path, text);
+        return;
+    }
+    std::vector<std::vector<std::string>> table;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::string cell;
+        bool quoted = false;
+        for (char ch : line) {
+            if (ch == '"') {
+                quoted = !quoted;
+            } else if (ch == ',' && !quoted) {
+                cells.push_back(cell);
+                cell.clear();
+            } else {
+                cell.push_back(ch);
+            }
+        }
+        cells.push_back(cell);
+        table.push_back(cells);
+    }
+    if (kind == Written::Tsv) {
+        std::string out;
+        for (const auto& row : table) {
+            for (std::size_t i = 0; i < row.size(); ++i) out += (i ? "\t" : "") + row[i];
+            out += "\n";
+        }
+        test::writeFile(path, out);
+        return;
+    }
+    Workbook book;
+    Worksheet& ws = book.addSheet("Spinels");
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        for (std::size_t c = 0; c < table[r].size(); ++c) {
+            const std::string& v = table[r][c];
+            char* end = nullptr;
+            const double number = std::strtod(v.c_str(), &end);
+            const int row = static_cast<int>(r) + 1, column = static_cast<int>(c) + 1;
+            if (r > 0 && !v.empty() && end == v.c_str() + v.size()) {
+                setCellNumber(ws, row, column, number);
+            } else if (!v.empty()) {
+                setCellText(ws, row, column, v);
+            }
+        }
+    }
+    const int status = kind == Written::Xlsx ? writeXlsxFile(book, path) : writeXlsFile(book, path);
+    ASSERT_EQ(status, 0);
+}
+
+class HeaderNamedInput : public ::testing::TestWithParam<std::pair<Written, std::string>> {};
+
+TEST_P(HeaderNamedInput, CalcReadsItByItsTitlesAsBatchDoes) {
+    test::TempDir root;
+    const fs::path input = root.path() / ("analyses" + GetParam().second);
+    writeAs(fs::path(QARVELION_TEST_DATA_DIR) / "batch" / "georoc_slice.csv", input,
+            GetParam().first);
+    const CliResult calc = run({"calc", input.string(), "--out", (root.path() / "c").string()});
+    ASSERT_EQ(calc.status, 0) << calc.err;
+    EXPECT_NE(calc.err.find("columns used: \"SAMPLE\" as sample name, \"SIO2\" as SiO2"),
+              std::string::npos)
+        << calc.err;
+    EXPECT_NE(calc.err.find("9 analyses read into the sheet"), std::string::npos) << calc.err;
+    const CliResult batch = run({"batch", input.string(), "--out", (root.path() / "b").string()});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(resultRows(root.path() / "c" / "results.tsv"),
+              resultRows(root.path() / "b" / "results.tsv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HeaderNamedInput,
+                         ::testing::Values(std::pair{Written::Csv, std::string(".csv")},
+                                           std::pair{Written::Tsv, std::string(".tsv")},
+                                           std::pair{Written::Xlsx, std::string(".xlsx")},
+                                           std::pair{Written::Xls, std::string(".xls")}),
+                         [](const auto& info) { return info.param.second.substr(1); });
+
+TEST(CliRun, ATableThatFitsNeitherLayoutIsRefusedWithWhatWasExpected) {
+    test::TempDir root;
+    const fs::path input = root.path() / "notes.csv";
+    test::writeFile(input, "Label,Value\nx,1\n");
+    const CliResult r = run({"calc", input.string(), "--out", (root.path() / "o").string()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("expected the analysis sheet's layout"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(root.path() / "o" / "results.tsv"));
 }
 
 }  // namespace

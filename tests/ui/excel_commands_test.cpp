@@ -91,6 +91,8 @@ class ExcelCommands : public QObject {
     void withoutOutputWorkbookNothingIsSentOrShownAndTheUserIsTold();
     void quitEndsTheLinkAndClosesTheWindow();
     void loadCopiesTheBlockOfTheActiveSheet();
+    void loadTellsTheLayoutByTheTitles_data();
+    void loadTellsTheLayoutByTheTitles();
     void cancelledLoadFromTheMenuStopsWithWaitPlease();
     void editOpensTheInstalledWorkbookAndWritesNothing_data();
     void editOpensTheInstalledWorkbookAndWritesNothing();
@@ -275,6 +277,61 @@ void ExcelCommands::loadCopiesTheBlockOfTheActiveSheet() {
     QCOMPARE(sheet.text(1, 5), std::string("15 cr"));
     QCOMPARE(sheet.text(200, 59), std::string("12.5"));
     QCOMPARE(sheet.text(0, 1), std::string());  // New File's titles were overwritten by row 1
+}
+
+void ExcelCommands::loadTellsTheLayoutByTheTitles_data() {
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("valueColumn");  // where the second value lands in the sheet
+    QTest::addColumn<QString>("told");     // part of what the user is told; empty: nothing
+    // Oxides by name, in another order than the sheet's: by their titles,
+    // one analysis per row, and the user sees which columns were used.
+    QTest::newRow("named by oxide")
+        << QStringList{"Sample", "Al2O3", "MgO", "Remarks"}
+        << QStringList{"Sp 1", "68", "20.5", "fresh"} << (kOxyFirstValueColumn + MgO)
+        << QStringLiteral("columns ignored: \"Remarks\"");
+    // The sheet's own titles: cell for cell, without a word.
+    QTest::newRow("the sheet's own") << QStringList{"Row No", "Sample No [Oxyspinel]", "SiO2"}
+                                     << QStringList{"1", "Sp 1", "0.5"} << 2 << QString();
+    // Titles that name nothing the sheet holds: refused, with what was expected.
+    QTest::newRow("neither") << QStringList{"Label", "Value"} << QStringList{"x", "1"} << 0
+                             << QStringLiteral("expected the analysis sheet's layout");
+}
+
+void ExcelCommands::loadTellsTheLayoutByTheTitles() {
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, values);
+    QFETCH(int, valueColumn);
+    QFETCH(QString, told);
+    TempDir files;
+    Workbook book;
+    Worksheet& data = book.addSheet("Analyses");
+    for (int c = 0; c < titles.size(); ++c) {
+        setCellText(data, 1, c + 1, titles[c].toStdString());
+        setCellText(data, 2, c + 1, values[c].toStdString());
+    }
+    const auto path = files.path() / "analyses.xlsx";
+    QCOMPARE(writeXlsxFile(book, path), 0);
+
+    FakeDesktop desktop;
+    desktop.dialogs.answers.push_back(QString::fromStdString(path.string()));
+    ui::DataEntryWindow window(desktop.context);
+    window.pressToolbarButton(16);
+    QCOMPARE(window.screenTitle(), QStringLiteral("Data Entry Screen"));
+    if (told.isEmpty()) {
+        QVERIFY(desktop.messages.shown.empty());
+    } else {
+        QCOMPARE(desktop.messages.shown.size(), 1);
+        QVERIFY2(desktop.messages.shown[0].text.contains(told),
+                 qPrintable(desktop.messages.shown[0].text));
+    }
+    const AnalysisSheet& sheet = window.sheet();
+    if (valueColumn > 0) {
+        QCOMPARE(sheet.text(1, kOxySampleColumn), std::string("Sp 1"));
+        QCOMPARE(sheet.text(1, valueColumn), values[2].toStdString());
+    } else {
+        QCOMPARE(sheet.text(1, 1), std::string());  // nothing of it was loaded
+    }
 }
 
 void ExcelCommands::cancelledLoadFromTheMenuStopsWithWaitPlease() {
