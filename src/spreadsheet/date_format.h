@@ -22,4 +22,18 @@ DateKind dateKindOfFormat(int formatId, std::string_view formatCode);
 // range a workbook can show (before its epoch, after 9999-12-31).
 std::optional<std::string> serialDateText(double serial, DateKind kind, bool date1904);
 
+// Files that store dates as ISO 8601 text (OpenDocument) give them as the
+// serial of the 1900 system, shown through serialDateText like the rest.
+struct SerialDate {
+    double serial = 0;
+    DateKind kind = DateKind::None;
+};
+// "2024-05-01" (a Date) or "2024-05-01T13:45:00[.5][Z|+01:00]" (a DateTime;
+// the zone is not applied); nothing for other text or a day before
+// 1900-01-01 or after 9999-12-31.
+std::optional<SerialDate> serialOfIsoDate(std::string_view text);
+// A duration "PT13H45M00S" or "P1DT2H" (a Time, in days); nothing for other
+// text or a negative duration.
+std::optional<SerialDate> serialOfIsoDuration(std::string_view text);
+
 }  // namespace qarv

@@ -1,8 +1,11 @@
 #include "spreadsheet/workbook_file.h"
 
+#include <unzip.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 #include "common/atomic_file.h"
@@ -71,18 +74,49 @@ int putInPlace(const std::filesystem::path& temp, const std::filesystem::path& t
 
 }  // namespace detail
 
+namespace {
+
+// An OpenDocument package stores its media type, uncompressed, in the part
+// "mimetype".
+bool hasOpenDocumentMediaType(const std::filesystem::path& path) {
+    unzFile zip = unzOpen64(path.c_str());
+    if (!zip) return false;
+    char type[128] = {};
+    int got = 0;
+    if (unzLocateFile(zip, "mimetype", 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+        got = unzReadCurrentFile(zip, type, sizeof type - 1);
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    constexpr std::string_view kOpenDocument = "application/vnd.oasis.opendocument.";
+    return got > 0 &&
+           std::string_view(type, static_cast<std::size_t>(got)).substr(0, kOpenDocument.size()) ==
+               kOpenDocument;
+}
+
+// A flat OpenDocument file names the office namespace on its root element,
+// within its first bytes.
+bool isFlatOpenDocument(std::string_view head) {
+    return head.find("<office:document") != std::string_view::npos &&
+           head.find("urn:oasis:names:tc:opendocument:xmlns:office:1.0") != std::string_view::npos;
+}
+
+}  // namespace
+
 WorkbookFileKind workbookFileKind(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return WorkbookFileKind::Unknown;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return WorkbookFileKind::Unknown;
-    unsigned char head[8] = {};
+    char head[4096] = {};
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
     static constexpr unsigned char kZip[4] = {'P', 'K', 0x03, 0x04};
     static constexpr unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    if (got >= 4 && std::memcmp(head, kZip, 4) == 0) return WorkbookFileKind::Xlsx;
-    if (got == 8 && std::memcmp(head, kOle2, 8) == 0) return WorkbookFileKind::Xls;
+    if (got >= 4 && std::memcmp(head, kZip, 4) == 0)
+        return hasOpenDocumentMediaType(path) ? WorkbookFileKind::Ods : WorkbookFileKind::Xlsx;
+    if (got >= 8 && std::memcmp(head, kOle2, 8) == 0) return WorkbookFileKind::Xls;
+    if (isFlatOpenDocument(std::string_view(head, got))) return WorkbookFileKind::Ods;
     return WorkbookFileKind::Unknown;
 }
 
@@ -96,11 +130,13 @@ WorkbookReadResult readWorkbookFile(const std::filesystem::path& path,
             return readXlsxFile(path, limits);
         case WorkbookFileKind::Xls:
             return readXlsFile(path, limits);
+        case WorkbookFileKind::Ods:
+            return readOdsFile(path, limits);
         case WorkbookFileKind::Unknown:
             break;
     }
     result.error = err::kInvalidFileFormat;
-    result.message = path.string() + " is neither an .xlsx nor an .xls workbook";
+    result.message = path.string() + " is no workbook (.xlsx, .xls or .ods)";
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Workbook files: .xlsx and .xls (BIFF8) read and written. Failures carry
+// Workbook files: .xlsx and .xls (BIFF8) read and written, OpenDocument
+// spreadsheets (.ods, and the flat .fods) read. Failures carry
 // the run-time error number the windows report (53 missing file, 76 missing
 // folder, 75 no access, 321 a file that is not a readable workbook).
 
@@ -13,16 +14,18 @@ namespace qarv {
 
 // Bounds on what a workbook file can make the reader hold.
 struct WorkbookReadLimits {
-    // One part of an .xlsx package (a sheet, the shared strings, the
-    // workbook) may unpack to at most this many bytes; a larger one makes
-    // the file unreadable.
-    // An .xls file may be at most this large.
+    // One part of an .xlsx or .ods package (a sheet, the shared strings, the
+    // workbook, the content) may unpack to at most this many bytes; a larger
+    // one makes the file unreadable.
+    // An .xls or .fods file may be at most this large.
     std::uint64_t maxPartBytes = 256ull * 1024 * 1024;
     // All parts of an .xlsx package together may unpack to at most this many
     // bytes, however often the workbook names the same part.
     std::uint64_t maxTotalBytes = 1024ull * 1024 * 1024;
     // One XML part may hold at most this many elements (its parsed form
-    // takes some tens of bytes per element).
+    // takes some tens of bytes per element). In an OpenDocument sheet each
+    // copy of a cell that a repeated row or column makes counts as four
+    // elements (those of a written-out cell); empty repeats count nothing.
     std::size_t maxXmlElements = 8u * 1024 * 1024;
     // A package may hold at most this many files, a workbook this many
     // sheets.
@@ -44,10 +47,13 @@ struct WorkbookReadResult {
     bool ok() const { return error == 0; }
 };
 
-enum class WorkbookFileKind { Xlsx, Xls, Unknown };
+enum class WorkbookFileKind { Xlsx, Xls, Ods, Unknown };
 
-// What the file's first bytes say it is: a zip package (.xlsx) or an OLE2
-// compound file (.xls). The extension is not looked at.
+// What the file's content says it is: an OLE2 compound file (.xls), a zip
+// package whose "mimetype" part names an OpenDocument type (.ods; also other
+// OpenDocument packages, which the reader refuses in words), any other zip
+// package (.xlsx), or an XML file whose root is an OpenDocument document
+// (.fods). The extension is not looked at.
 WorkbookFileKind workbookFileKind(const std::filesystem::path& path);
 
 // Reads a workbook of either kind, chosen by content.
@@ -55,6 +61,14 @@ WorkbookReadResult readWorkbookFile(const std::filesystem::path& path,
                                     const WorkbookReadLimits& limits = {});
 WorkbookReadResult readXlsxFile(const std::filesystem::path& path,
                                 const WorkbookReadLimits& limits = {});
+// An OpenDocument spreadsheet, packaged (.ods) or flat (.fods): numbers,
+// percentages and currencies as numbers, dates and times as numbers shown as
+// the .xlsx reader shows them, booleans as TRUE/FALSE, texts with their
+// paragraphs joined by line feeds. The active sheet is the one its settings
+// name (ActiveTable), else the first. An encrypted file is refused as
+// password-protected, another OpenDocument package as what it is.
+WorkbookReadResult readOdsFile(const std::filesystem::path& path,
+                               const WorkbookReadLimits& limits = {});
 // The active sheet of an .xls file is the current tab its workbook globals
 // record (the first sheet when they record none).
 WorkbookReadResult readXlsFile(const std::filesystem::path& path,
@@ -64,8 +78,8 @@ WorkbookReadResult readXlsFile(const std::filesystem::path& path,
 // and renames it onto the target when complete; the target is untouched on
 // failure. Text cells are written as text, number cells as numbers in their
 // number format; numbers keep 16 significant digits, so a double that needs
-// all 17 reads back as its 16-digit neighbour. A workbook without sheets is written with one empty sheet
-// "Sheet1". Returns 0 or a run-time error number; message says why.
+// all 17 reads back as its 16-digit neighbour. A workbook without sheets is written with one empty
+// sheet "Sheet1". Returns 0 or a run-time error number; message says why.
 int writeXlsxFile(const Workbook& book, const std::filesystem::path& path,
                   std::string* message = nullptr);
 

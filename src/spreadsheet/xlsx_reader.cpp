@@ -1,7 +1,5 @@
 // .xlsx reading: the zip package through minizip, its XML parts through
-// pugixml. Every part is read into a bounded buffer before it is parsed.
-
-#include <unzip.h>
+// pugixml (zip_package.h).
 
 #include <algorithm>
 #include <charconv>
@@ -17,155 +15,17 @@
 #include "spreadsheet/date_format.h"
 #include "spreadsheet/file_checks.h"
 #include "spreadsheet/workbook_file.h"
+#include "spreadsheet/zip_package.h"
 
 namespace qarv {
 namespace {
 
-class ZipPackage {
-public:
-    enum class Status { Ok, Missing, TooLarge, Corrupt };
-
-    ZipPackage(const std::filesystem::path& path, const WorkbookReadLimits& limits)
-        : zip_(unzOpen64(path.c_str())), budget_(limits.maxTotalBytes) {
-        if (!zip_) return;
-        // The directory is indexed once: finding a part is then one lookup,
-        // however many files the package holds.
-        unz_global_info64 global{};
-        if (unzGetGlobalInfo64(zip_, &global) != UNZ_OK ||
-            global.number_entry > limits.maxPackageEntries) {
-            tooManyEntries_ = global.number_entry > limits.maxPackageEntries;
-            unzClose(zip_);
-            zip_ = nullptr;
-            return;
-        }
-        std::vector<char> name(1024);
-        for (int rc = unzGoToFirstFile(zip_); rc == UNZ_OK; rc = unzGoToNextFile(zip_)) {
-            unz_file_info64 info{};
-            if (unzGetCurrentFileInfo64(zip_, &info, name.data(), static_cast<uLong>(name.size()),
-                                        nullptr, 0, nullptr, 0) != UNZ_OK)
-                break;
-            unz64_file_pos at{};
-            if (unzGetFilePos64(zip_, &at) != UNZ_OK) break;
-            const std::string entry(name.data(),
-                                    std::min<std::size_t>(info.size_filename, name.size() - 1));
-            exact_.emplace(entry, at);
-            folded_.emplace(folded(entry), at);
-            if (exact_.size() > limits.maxPackageEntries) break;
-        }
-    }
-    ~ZipPackage() {
-        if (zip_) unzClose(zip_);
-    }
-    ZipPackage(const ZipPackage&) = delete;
-    ZipPackage& operator=(const ZipPackage&) = delete;
-
-    bool isOpen() const { return zip_ != nullptr; }
-    bool hadTooManyEntries() const { return tooManyEntries_; }
-
-    // Reads the named part whole (its name matched exactly, else without
-    // regard to case); never more than maxBytes, nor more than is left of
-    // the whole package's budget.
-    Status read(const std::string& name, std::uint64_t maxBytes, std::string& out) {
-        out.clear();
-        unz64_file_pos position{};
-        if (const auto exact = exact_.find(name); exact != exact_.end()) {
-            position = exact->second;
-        } else if (const auto any = folded_.find(folded(name)); any != folded_.end()) {
-            position = any->second;
-        } else {
-            return Status::Missing;
-        }
-        if (unzGoToFilePos64(zip_, &position) != UNZ_OK) return Status::Corrupt;
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return Status::Corrupt;
-        maxBytes = std::min(maxBytes, budget_);
-        if (info.uncompressed_size > maxBytes) return Status::TooLarge;
-        if (unzOpenCurrentFile(zip_) != UNZ_OK) return Status::Corrupt;
-        std::vector<char> chunk(64 * 1024);
-        Status status = Status::Ok;
-        for (;;) {
-            const int got = unzReadCurrentFile(zip_, chunk.data(), static_cast<unsigned>(chunk.size()));
-            if (got < 0) {
-                status = Status::Corrupt;
-                break;
-            }
-            if (got == 0) break;
-            if (out.size() + static_cast<std::size_t>(got) > maxBytes) {
-                status = Status::TooLarge;
-                break;
-            }
-            out.append(chunk.data(), static_cast<std::size_t>(got));
-        }
-        // Closing after the whole part was read checks its CRC.
-        const int closed = unzCloseCurrentFile(zip_);
-        if (status == Status::Ok && closed != UNZ_OK) status = Status::Corrupt;
-        budget_ -= std::min<std::uint64_t>(budget_, out.size());
-        if (status != Status::Ok) out.clear();
-        return status;
-    }
-
-private:
-  static std::string folded(std::string s) {
-      for (char& c : s)
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      return s;
-  }
-
-    unzFile zip_;
-    std::uint64_t budget_;
-    bool tooManyEntries_ = false;
-    std::unordered_map<std::string, unz64_file_pos> exact_;
-    std::unordered_map<std::string, unz64_file_pos> folded_;
-};
-
-// Element and attribute names are compared without their namespace prefix.
-std::string_view localName(const char* name) {
-    std::string_view s(name);
-    const std::size_t colon = s.find(':');
-    return colon == std::string_view::npos ? s : s.substr(colon + 1);
-}
-
-pugi::xml_node childNamed(pugi::xml_node node, std::string_view name) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && localName(child.name()) == name) return child;
-    return {};
-}
-
-template <typename F>
-void forEachChild(pugi::xml_node node, std::string_view name, F&& f) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && localName(child.name()) == name) f(child);
-}
-
-// The attribute with this local name; with wantPrefixed, only one that has
-// a prefix (r:id rather than a plain id).
-pugi::xml_attribute attributeNamed(pugi::xml_node node, std::string_view name,
-                                   bool wantPrefixed = false) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        const std::string_view full(a.name());
-        if (localName(a.name()) != name) continue;
-        if (wantPrefixed && full.find(':') == std::string_view::npos) continue;
-        return a;
-    }
-    return {};
-}
-
-// Elements an XML text can hold at most: each starts with "<".
-std::size_t markupCount(const std::string& bytes) {
-    std::size_t n = 0;
-    for (const char* p = bytes.data();
-         (p = static_cast<const char*>(std::memchr(p, '<', bytes.size() - (p - bytes.data())))) !=
-         nullptr;
-         ++p)
-        ++n;
-    return n;
-}
-
-bool parseXml(std::string& bytes, pugi::xml_document& doc) {
-    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
-    return doc.load_buffer_inplace(bytes.data(), bytes.size(), options, pugi::encoding_auto);
-}
+using detail::attributeNamed;
+using detail::childNamed;
+using detail::forEachChild;
+using detail::localName;
+using detail::parseXml;
+using detail::ZipPackage;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -232,9 +92,11 @@ std::string stringItemText(pugi::xml_node item) {
 }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
 }
@@ -301,71 +163,74 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 }
 
 class XlsxReader {
-public:
-  XlsxReader(const std::filesystem::path& path, const WorkbookReadLimits& limits)
-      : path_(path), limits_(limits), zip_(path, limits) {}
+  public:
+    XlsxReader(const std::filesystem::path& path, const WorkbookReadLimits& limits)
+        : path_(path), limits_(limits), zip_(path, limits) {}
 
-  WorkbookReadResult read() {
-      if (zip_.hadTooManyEntries())
-          return fail("the package holds more files than the reader accepts");
-      if (!zip_.isOpen()) return fail("not a readable zip package");
-      std::string workbookPart = "xl/workbook.xml";
-      {
-          std::string rels;
-          if (readPart("_rels/.rels", rels, /*required=*/false) != ZipPackage::Status::Ok &&
-              result_.error)
-              return result_;
-          for (const auto& [id, rel] : parseRelationships(rels, ""))
-              if (endsWith(rel.type, "/officeDocument")) workbookPart = rel.target;
-      }
-      const auto rels = readRelationships(workbookPart);
-      if (result_.error) return result_;
+    WorkbookReadResult read() {
+        if (zip_.hadTooManyEntries())
+            return fail("the package holds more files than the reader accepts");
+        if (!zip_.isOpen()) return fail("not a readable zip package");
+        if (const std::string type = detail::openDocumentMediaType(zip_); !type.empty())
+            return fail(detail::openDocumentMismatch(type, "an .xlsx workbook"));
+        std::string workbookPart = "xl/workbook.xml";
+        {
+            std::string rels;
+            if (readPart("_rels/.rels", rels, /*required=*/false) != ZipPackage::Status::Ok &&
+                result_.error)
+                return result_;
+            for (const auto& [id, rel] : parseRelationships(rels, ""))
+                if (endsWith(rel.type, "/officeDocument")) workbookPart = rel.target;
+        }
+        const auto rels = readRelationships(workbookPart);
+        if (result_.error) return result_;
 
-      std::string bytes;
-      if (readPart(workbookPart, bytes, true) != ZipPackage::Status::Ok) return result_;
-      pugi::xml_document doc;
-      if (!parseXml(bytes, doc)) return fail("the workbook part is not XML");
-      const pugi::xml_node workbook = doc.document_element();
-      if (localName(workbook.name()) != "workbook") return fail("no workbook element");
+        std::string bytes;
+        if (readPart(workbookPart, bytes, true) != ZipPackage::Status::Ok) return result_;
+        pugi::xml_document doc;
+        if (!parseXml(bytes, doc)) return fail("the workbook part is not XML");
+        const pugi::xml_node workbook = doc.document_element();
+        if (localName(workbook.name()) != "workbook") return fail("no workbook element");
 
-      for (const auto& [id, rel] : rels) {
-          if (endsWith(rel.type, "/sharedStrings")) {
-              if (!readSharedStrings(rel.target)) return result_;
-          } else if (endsWith(rel.type, "/styles")) {
-              if (!readStyles(rel.target)) return result_;
-          }
-      }
-      const std::string_view date1904 =
-          childNamed(workbook, "workbookPr").attribute("date1904").as_string();
-      date1904_ = date1904 == "1" || date1904 == "true";
+        for (const auto& [id, rel] : rels) {
+            if (endsWith(rel.type, "/sharedStrings")) {
+                if (!readSharedStrings(rel.target)) return result_;
+            } else if (endsWith(rel.type, "/styles")) {
+                if (!readStyles(rel.target)) return result_;
+            }
+        }
+        const std::string_view date1904 =
+            childNamed(workbook, "workbookPr").attribute("date1904").as_string();
+        date1904_ = date1904 == "1" || date1904 == "true";
 
-      std::vector<std::string> sheetParts;
-      std::size_t sheetCount = 0;
-      forEachChild(childNamed(workbook, "sheets"), "sheet", [&](pugi::xml_node) { ++sheetCount; });
-      if (sheetCount > limits_.maxSheets)
-          return fail("the workbook has more sheets than the reader accepts");
-      forEachChild(childNamed(workbook, "sheets"), "sheet", [&](pugi::xml_node sheet) {
-          result_.book.addSheet(decodeEscapes(sheet.attribute("name").as_string()));
-          const auto it = rels.find(attributeNamed(sheet, "id", true).as_string());
-          sheetParts.push_back(it == rels.end() ? std::string() : it->second.target);
-      });
-      if (result_.book.sheets.empty()) return fail("the workbook has no sheets");
+        std::vector<std::string> sheetParts;
+        std::size_t sheetCount = 0;
+        forEachChild(childNamed(workbook, "sheets"), "sheet",
+                     [&](pugi::xml_node) { ++sheetCount; });
+        if (sheetCount > limits_.maxSheets)
+            return fail("the workbook has more sheets than the reader accepts");
+        forEachChild(childNamed(workbook, "sheets"), "sheet", [&](pugi::xml_node sheet) {
+            result_.book.addSheet(decodeEscapes(sheet.attribute("name").as_string()));
+            const auto it = rels.find(attributeNamed(sheet, "id", true).as_string());
+            sheetParts.push_back(it == rels.end() ? std::string() : it->second.target);
+        });
+        if (result_.book.sheets.empty()) return fail("the workbook has no sheets");
 
-      const pugi::xml_node view = childNamed(childNamed(workbook, "bookViews"), "workbookView");
-      const long long activeTab = view.attribute("activeTab").as_llong(0);
-      result_.book.activeSheet =
-          activeTab >= 0 && static_cast<std::size_t>(activeTab) < result_.book.sheets.size()
-              ? static_cast<std::size_t>(activeTab)
-              : 0;
+        const pugi::xml_node view = childNamed(childNamed(workbook, "bookViews"), "workbookView");
+        const long long activeTab = view.attribute("activeTab").as_llong(0);
+        result_.book.activeSheet =
+            activeTab >= 0 && static_cast<std::size_t>(activeTab) < result_.book.sheets.size()
+                ? static_cast<std::size_t>(activeTab)
+                : 0;
 
-      for (std::size_t i = 0; i < sheetParts.size(); ++i) {
-          if (sheetParts[i].empty()) return fail("a sheet has no part");
-          if (!readSheet(sheetParts[i], result_.book.sheets[i])) return result_;
-      }
-      return std::move(result_);
+        for (std::size_t i = 0; i < sheetParts.size(); ++i) {
+            if (sheetParts[i].empty()) return fail("a sheet has no part");
+            if (!readSheet(sheetParts[i], result_.book.sheets[i])) return result_;
+        }
+        return std::move(result_);
     }
 
-private:
+  private:
     WorkbookReadResult fail(const std::string& why, int number = err::kInvalidFileFormat) {
         result_.error = number;
         result_.message = path_.string() + ": " + why;
@@ -373,25 +238,9 @@ private:
     }
 
     ZipPackage::Status readPart(const std::string& name, std::string& out, bool required) {
-        const ZipPackage::Status status = zip_.read(name, limits_.maxPartBytes, out);
-        switch (status) {
-            case ZipPackage::Status::Ok:
-                if (markupCount(out) > limits_.maxXmlElements) {
-                    out.clear();
-                    fail("part " + name + " holds more elements than the reader accepts");
-                    return ZipPackage::Status::TooLarge;
-                }
-                break;
-            case ZipPackage::Status::Missing:
-                if (required) fail("part " + name + " is missing");
-                break;
-            case ZipPackage::Status::TooLarge:
-                fail("part " + name + " is larger than the reader accepts");
-                break;
-            case ZipPackage::Status::Corrupt:
-                fail("part " + name + " is damaged");
-                break;
-        }
+        std::string why;
+        const ZipPackage::Status status = zip_.readXml(name, limits_, required, out, why);
+        if (!why.empty()) fail(why);
         return status;
     }
 
@@ -550,7 +399,8 @@ private:
 
 }  // namespace
 
-WorkbookReadResult readXlsxFile(const std::filesystem::path& path, const WorkbookReadLimits& limits) {
+WorkbookReadResult readXlsxFile(const std::filesystem::path& path,
+                                const WorkbookReadLimits& limits) {
     WorkbookReadResult checked;
     checked.error = detail::checkReadableFile(path, checked.message);
     if (!checked.ok()) return checked;

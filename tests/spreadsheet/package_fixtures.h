@@ -23,7 +23,8 @@ inline bool writeZip(const std::filesystem::path& path, const PackageParts& part
         zip_fileinfo info{};
         ok = ok && zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                          Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
-        ok = ok && zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())) == ZIP_OK;
+        ok = ok && zipWriteInFileInZip(zip, content.data(),
+                                       static_cast<unsigned>(content.size())) == ZIP_OK;
         ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
     }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
@@ -52,8 +53,8 @@ inline std::string worksheetXml(const std::string& rows) {
 }
 
 inline std::string sharedStringsXml(const std::string& items) {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"") + kMainNs + "\">" + items +
-           "</sst>";
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"") + kMainNs +
+           "\">" + items + "</sst>";
 }
 
 // A package of the given sheets (name, sheet XML), the activeTab given and,
@@ -65,8 +66,10 @@ inline PackageParts workbookPackage(const std::vector<std::pair<std::string, std
     parts.emplace_back("_rels/.rels",
                        "<?xml version=\"1.0\"?><Relationships "
                        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                       "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-                       "</Relationships>");
+                       "<Relationship Id=\"rId1\" Type=\"" +
+                           rel +
+                           "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                           "</Relationships>");
     std::string workbook = std::string("<?xml version=\"1.0\"?><workbook xmlns=\"") + kMainNs +
                            "\" xmlns:r=\"" + rel + "\"><bookViews><workbookView activeTab=\"" +
                            std::to_string(activeTab) + "\"/></bookViews><sheets>";
@@ -75,19 +78,61 @@ inline PackageParts workbookPackage(const std::vector<std::pair<std::string, std
         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        workbook += "<sheet name=\"" + sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        workbook +=
+            "<sheet name=\"" + sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
         rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel +
                 "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
         parts.emplace_back("xl/worksheets/sheet" + n + ".xml", sheets[i].second);
     }
     if (!sharedStrings.empty()) {
-        rels += "<Relationship Id=\"rIdS\" Type=\"" + rel + "/sharedStrings\" Target=\"/xl/sharedStrings.xml\"/>";
+        rels += "<Relationship Id=\"rIdS\" Type=\"" + rel +
+                "/sharedStrings\" Target=\"/xl/sharedStrings.xml\"/>";
         parts.emplace_back("xl/sharedStrings.xml", sharedStrings);
     }
     workbook += "</sheets></workbook>";
     rels += "</Relationships>";
     parts.emplace_back("xl/workbook.xml", workbook);
     parts.emplace_back("xl/_rels/workbook.xml.rels", rels);
+    return parts;
+}
+
+inline const char* kOdsSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
+
+// The content part of an OpenDocument spreadsheet whose body holds `tables`
+// (the <table:table> elements).
+inline std::string odsContentXml(const std::string& tables) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+           "<office:spreadsheet>" +
+           tables + "</office:spreadsheet></office:body></office:document-content>";
+}
+
+// Settings naming the active table, as a window save writes them.
+inline std::string odsSettingsXml(const std::string& activeTable) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-settings "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\"><office:settings>"
+           "<config:config-item-set config:name=\"ooo:view-settings\">"
+           "<config:config-item-map-indexed config:name=\"Views\"><config:config-item-map-entry>"
+           "<config:config-item config:name=\"ActiveTable\" config:type=\"string\">" +
+           activeTable +
+           "</config:config-item></config:config-item-map-entry></config:config-item-map-indexed>"
+           "</config:config-item-set></office:settings></office:document-settings>";
+}
+
+// A package of the media type, content and, when not empty, settings.
+inline PackageParts odsPackage(const std::string& content, const std::string& settings = {},
+                               const std::string& mediaType = kOdsSpreadsheetType) {
+    PackageParts parts{{"mimetype", mediaType},
+                       {"META-INF/manifest.xml",
+                        "<?xml version=\"1.0\"?><manifest:manifest xmlns:manifest=\""
+                        "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                        "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"" +
+                            mediaType + "\"/></manifest:manifest>"},
+                       {"content.xml", content}};
+    if (!settings.empty()) parts.emplace_back("settings.xml", settings);
     return parts;
 }
 
