@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev fonts-liberation
-  libxlsxwriter-dev libfreexl-dev libminizip-dev libpugixml-dev zlib1g-dev
+  libxlsxwriter-dev libfreexl-dev libminizip-dev libexpat1-dev libpugixml-dev zlib1g-dev
   clang libclang-rt-14-dev
   fp-utils libchm-bin libxml2-utils desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev
 )

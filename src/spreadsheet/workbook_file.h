@@ -38,6 +38,9 @@ struct WorkbookReadLimits {
     // claims (16 bytes a cell); a file whose sheets claim more in all is
     // refused. Two sheets of the largest size (65536 rows, 256 columns).
     std::uint64_t maxXlsDeclaredCells = 2ull * 65536 * 256;
+    // Rows below this one are not read (an .xlsx sheet's reading stops
+    // there): what needs only the top of a sheet reads only that.
+    long long maxRows = 1048576;
 };
 
 struct WorkbookReadResult {

@@ -1,10 +1,18 @@
-// .xlsx reading: the zip package through minizip, its XML parts through
-// pugixml (zip_package.h).
+// .xlsx reading: the zip package through minizip (zip_package.h); the small
+// XML parts (workbook, relationships, styles) through pugixml, the sheets
+// and the shared strings through expat as they are unpacked, so that their
+// size never decides the memory taken.
+
+#include <expat.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -73,22 +81,6 @@ std::string decodeEscapes(std::string_view s) {
         out += s[i];
     }
     return out;
-}
-
-// The text of an <si> or <is> element: its <t>, or its runs' <t> joined;
-// phonetic runs are left out.
-std::string stringItemText(pugi::xml_node item) {
-    std::string text;
-    for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element) continue;
-        const std::string_view name = localName(child.name());
-        if (name == "t") {
-            text += child.text().get();
-        } else if (name == "r") {
-            if (pugi::xml_node t = childNamed(child, "t")) text += t.text().get();
-        }
-    }
-    return decodeEscapes(text);
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -162,59 +154,187 @@ bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+// An XML part parsed with expat as its bytes come: the handler sees each
+// element's start (local name, attributes), its text and its end, in order.
+// Entities are never fetched from outside the part.
+class XmlHandler {
+  public:
+    virtual ~XmlHandler() = default;
+    virtual void start(std::string_view name, const char** attributes) = 0;
+    virtual void text(std::string_view chars) = 0;
+    virtual void end(std::string_view name) = 0;
+};
+
+class XmlStream {
+  public:
+    explicit XmlStream(XmlHandler& handler) : parser_(XML_ParserCreate("UTF-8")) {
+        XML_SetUserData(parser_, &handler);
+        XML_SetElementHandler(
+            parser_,
+            [](void* data, const XML_Char* name, const XML_Char** attributes) {
+                static_cast<XmlHandler*>(data)->start(localName(name), attributes);
+            },
+            [](void* data, const XML_Char* name) {
+                static_cast<XmlHandler*>(data)->end(localName(name));
+            });
+        XML_SetCharacterDataHandler(parser_, [](void* data, const XML_Char* chars, int length) {
+            static_cast<XmlHandler*>(data)->text(
+                std::string_view(chars, static_cast<std::size_t>(length)));
+        });
+    }
+    ~XmlStream() { XML_ParserFree(parser_); }
+    XmlStream(const XmlStream&) = delete;
+    XmlStream& operator=(const XmlStream&) = delete;
+
+    // False when the bytes are not well-formed XML (or the reading was stopped).
+    bool feed(const char* bytes, std::size_t size, bool last) {
+        return XML_Parse(parser_, bytes, static_cast<int>(size), last ? 1 : 0) == XML_STATUS_OK;
+    }
+    // Ends the parse from inside a handler: what follows is not read.
+    void stop() { XML_StopParser(parser_, XML_FALSE); }
+    bool stopped() const { return XML_GetErrorCode(parser_) == XML_ERROR_ABORTED; }
+
+  private:
+    XML_Parser parser_;
+};
+
+// The value of a named attribute (local name), or null.
+const char* attributeValue(const char** attributes, std::string_view name) {
+    for (const char** a = attributes; a && *a; a += 2) {
+        if (localName(a[0]) == name) return a[1];
+    }
+    return nullptr;
+}
+
+// Shared strings in one buffer: a workbook of a million named rows holds a
+// million of them.
+class StringTable {
+  public:
+    void add(std::string_view s) {
+        pool_ += s;
+        ends_.push_back(pool_.size());
+    }
+    std::size_t size() const { return ends_.size(); }
+    std::size_t bytes() const { return pool_.size(); }
+    std::string_view at(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(pool_).substr(begin, ends_[i] - begin);
+    }
+
+  private:
+    std::string pool_;
+    std::vector<std::size_t> ends_;
+};
+
+// The text of a string item (<si>, or a cell's <is>) as it is parsed: its
+// <t>, or its runs' <t> joined; phonetic runs are left out.
+class StringItemText {
+  public:
+    void start(std::string_view name) {
+        if (name == "rPh") ++phonetic_;
+        if (name == "t" && phonetic_ == 0) {
+            inT_ = true;
+            piece_.clear();
+        }
+    }
+    void text(std::string_view chars) {
+        if (inT_) piece_ += chars;
+    }
+    void end(std::string_view name) {
+        if (name == "rPh" && phonetic_ > 0) --phonetic_;
+        if (name == "t" && inT_) {
+            inT_ = false;
+            text_ += piece_;
+        }
+    }
+    // The item's text, decoded; and ready for the next item.
+    std::string take() {
+        std::string out = decodeEscapes(text_);
+        text_.clear();
+        return out;
+    }
+
+  private:
+    int phonetic_ = 0;
+    bool inT_ = false;
+    std::string piece_;
+    std::string text_;
+};
+
+// A cell as its XML gives it, before its value is worked out.
+struct RawCell {
+    std::string type;
+    long long style = -1;
+    bool hasValue = false;
+    std::string value;
+    bool hasInline = false;
+    std::string inlineText;
+};
+
 class XlsxReader {
   public:
     XlsxReader(const std::filesystem::path& path, const WorkbookReadLimits& limits)
         : path_(path), limits_(limits), zip_(path, limits) {}
 
     WorkbookReadResult read() {
+        if (!readHead()) return std::move(result_);
+        for (std::size_t i = 0; i < sheetParts_.size(); ++i) {
+            if (sheetParts_[i].empty()) return fail("a sheet has no part");
+            if (!readSheet(sheetParts_[i], result_.book.sheets[i])) return std::move(result_);
+        }
+        return std::move(result_);
+    }
+
+    // Everything but the sheets' cells: the sheet list, the active sheet,
+    // the shared strings and the styles. False (with the reason in the
+    // result) when the workbook cannot be read.
+    bool readHead() {
         if (zip_.hadTooManyEntries())
-            return fail("the package holds more files than the reader accepts");
-        if (!zip_.isOpen()) return fail("not a readable zip package");
+            return failed("the package holds more files than the reader accepts");
+        if (!zip_.isOpen()) return failed("not a readable zip package");
         if (const std::string type = detail::openDocumentMediaType(zip_); !type.empty())
-            return fail(detail::openDocumentMismatch(type, "an .xlsx workbook"));
+            return failed(detail::openDocumentMismatch(type, "an .xlsx workbook"));
         std::string workbookPart = "xl/workbook.xml";
         {
             std::string rels;
             if (readPart("_rels/.rels", rels, /*required=*/false) != ZipPackage::Status::Ok &&
                 result_.error)
-                return result_;
+                return false;
             for (const auto& [id, rel] : parseRelationships(rels, ""))
                 if (endsWith(rel.type, "/officeDocument")) workbookPart = rel.target;
         }
         const auto rels = readRelationships(workbookPart);
-        if (result_.error) return result_;
+        if (result_.error) return false;
 
         std::string bytes;
-        if (readPart(workbookPart, bytes, true) != ZipPackage::Status::Ok) return result_;
+        if (readPart(workbookPart, bytes, true) != ZipPackage::Status::Ok) return false;
         pugi::xml_document doc;
-        if (!parseXml(bytes, doc)) return fail("the workbook part is not XML");
+        if (!parseXml(bytes, doc)) return failed("the workbook part is not XML");
         const pugi::xml_node workbook = doc.document_element();
-        if (localName(workbook.name()) != "workbook") return fail("no workbook element");
+        if (localName(workbook.name()) != "workbook") return failed("no workbook element");
 
         for (const auto& [id, rel] : rels) {
             if (endsWith(rel.type, "/sharedStrings")) {
-                if (!readSharedStrings(rel.target)) return result_;
+                if (!readSharedStrings(rel.target)) return false;
             } else if (endsWith(rel.type, "/styles")) {
-                if (!readStyles(rel.target)) return result_;
+                if (!readStyles(rel.target)) return false;
             }
         }
         const std::string_view date1904 =
             childNamed(workbook, "workbookPr").attribute("date1904").as_string();
         date1904_ = date1904 == "1" || date1904 == "true";
 
-        std::vector<std::string> sheetParts;
         std::size_t sheetCount = 0;
         forEachChild(childNamed(workbook, "sheets"), "sheet",
                      [&](pugi::xml_node) { ++sheetCount; });
         if (sheetCount > limits_.maxSheets)
-            return fail("the workbook has more sheets than the reader accepts");
+            return failed("the workbook has more sheets than the reader accepts");
         forEachChild(childNamed(workbook, "sheets"), "sheet", [&](pugi::xml_node sheet) {
             result_.book.addSheet(decodeEscapes(sheet.attribute("name").as_string()));
             const auto it = rels.find(attributeNamed(sheet, "id", true).as_string());
-            sheetParts.push_back(it == rels.end() ? std::string() : it->second.target);
+            sheetParts_.push_back(it == rels.end() ? std::string() : it->second.target);
         });
-        if (result_.book.sheets.empty()) return fail("the workbook has no sheets");
+        if (result_.book.sheets.empty()) return failed("the workbook has no sheets");
 
         const pugi::xml_node view = childNamed(childNamed(workbook, "bookViews"), "workbookView");
         const long long activeTab = view.attribute("activeTab").as_llong(0);
@@ -223,24 +343,66 @@ class XlsxReader {
                 ? static_cast<std::size_t>(activeTab)
                 : 0;
 
-        for (std::size_t i = 0; i < sheetParts.size(); ++i) {
-            if (sheetParts[i].empty()) return fail("a sheet has no part");
-            if (!readSheet(sheetParts[i], result_.book.sheets[i])) return result_;
+        return true;
+    }
+
+    WorkbookReadResult& result() { return result_; }
+    ZipPackage& zip() { return zip_; }
+    const std::string& sheetPart(std::size_t i) const { return sheetParts_[i]; }
+
+    // What a cell's XML gives, as the workbook shows it; false for a cell
+    // that holds nothing to keep.
+    bool makeCell(const RawCell& raw, Cell& cell) const {
+        const std::string_view type = raw.type;
+        if (type == "inlineStr") {
+            if (!raw.hasInline) return false;
+            cell.text = raw.inlineText;
+        } else if (!raw.hasValue) {
+            return false;  // a formatted but empty cell
+        } else if (type == "s") {
+            long long index = -1;
+            if (!parseIndex(raw.value, index) || index < 0 ||
+                static_cast<unsigned long long>(index) >= sharedStrings_.size())
+                return false;
+            cell.text = std::string(sharedStrings_.at(static_cast<std::size_t>(index)));
+        } else if (type == "b") {
+            cell.text = trimmed(raw.value) == "1" ? "TRUE" : "FALSE";
+        } else if (type == "str" || type == "e" || type == "d") {
+            cell.text = decodeEscapes(raw.value);
+        } else {
+            double number = 0;
+            if (parseNumber(raw.value, number)) {
+                cell.kind = Cell::Kind::Number;
+                cell.number = number;
+                cell.text = shortestNumberText(number);
+                if (raw.style >= 0 &&
+                    static_cast<unsigned long long>(raw.style) < styleDateKinds_.size()) {
+                    const DateKind kind = styleDateKinds_[static_cast<std::size_t>(raw.style)];
+                    if (auto shown = serialDateText(number, kind, date1904_))
+                        cell.text = std::move(*shown);
+                }
+            } else {
+                cell.text = raw.value;
+            }
         }
+        return !(cell.text.empty() && cell.kind == Cell::Kind::Text);
+    }
+
+    WorkbookReadResult fail(const std::string& why, int number = err::kInvalidFileFormat) {
+        failed(why, number);
         return std::move(result_);
+    }
+    bool failed(const std::string& why, int number = err::kInvalidFileFormat) {
+        result_.error = number;
+        result_.message = path_.string() + ": " + why;
+        return false;
     }
 
   private:
-    WorkbookReadResult fail(const std::string& why, int number = err::kInvalidFileFormat) {
-        result_.error = number;
-        result_.message = path_.string() + ": " + why;
-        return result_;
-    }
-
     ZipPackage::Status readPart(const std::string& name, std::string& out, bool required) {
         std::string why;
         const ZipPackage::Status status = zip_.readXml(name, limits_, required, out, why);
-        if (!why.empty()) fail(why);
+        if (!why.empty()) failed(why);
         return status;
     }
 
@@ -264,21 +426,95 @@ class XlsxReader {
         return parseRelationships(bytes, folderOf(part));
     }
 
-    bool readSharedStrings(const std::string& part) {
-        std::string bytes;
-        const ZipPackage::Status status = readPart(part, bytes, false);
-        if (status == ZipPackage::Status::Missing) return true;
-        if (status != ZipPackage::Status::Ok) return false;
-        pugi::xml_document doc;
-        if (!parseXml(bytes, doc)) {
-            fail("the shared strings are not XML");
-            return false;
+    // Unpacks a part and parses it as it comes, within the part and package
+    // limits; a handler may stop it early. False (with the reason) when the
+    // part is missing and required, damaged, too large or not XML.
+    bool streamPart(const std::string& part, XmlHandler& handler, bool required,
+                    std::uint64_t maxBytes, bool* missing = nullptr) {
+        const ZipPackage::Status opened = zip_.openPart(part);
+        if (opened == ZipPackage::Status::Missing) {
+            if (missing) *missing = true;
+            return required ? failed("part " + part + " is missing") : true;
         }
-        forEachChild(doc.document_element(), "si", [&](pugi::xml_node si) {
-            if (sharedStrings_.size() < limits_.maxCells)
-                sharedStrings_.push_back(stringItemText(si));
-        });
-        return true;
+        if (opened != ZipPackage::Status::Ok) return failed("part " + part + " is damaged");
+        XmlStream xml(handler);
+        stream_ = &xml;
+        currentPart_ = part;
+        stopReason_.clear();
+        elements_ = 0;
+        std::vector<char> chunk(64 * 1024);
+        std::uint64_t total = 0;
+        bool ok = true;
+        std::string why;
+        for (;;) {
+            const int got = zip_.readPart(chunk.data(), static_cast<unsigned>(chunk.size()));
+            if (got < 0) {
+                why = "part " + part + " is damaged";
+                break;
+            }
+            total += static_cast<std::uint64_t>(got);
+            if (total > maxBytes || (chargeBudget_ && total > zip_.budget())) {
+                why = "part " + part + " is larger than the reader accepts";
+                break;
+            }
+            if (!xml.feed(chunk.data(), static_cast<std::size_t>(got), got == 0)) {
+                if (!xml.stopped()) why = "part " + part + " is not XML";
+                ok = xml.stopped() && why.empty() && stopReason_.empty();
+                if (!stopReason_.empty()) why = stopReason_;
+                break;
+            }
+            if (got == 0) break;
+        }
+        stream_ = nullptr;
+        if (chargeBudget_) zip_.spend(total);
+        // A part read to its end is checked whole; one left early is not.
+        const bool whole = why.empty() && !xml.stopped();
+        if (zip_.closePart() != ZipPackage::Status::Ok && whole)
+            why = "part " + part + " is damaged";
+        if (!why.empty()) return failed(why);
+        return ok;
+    }
+
+    // Stops the part being parsed, as too large for the reader.
+    void stopTooLarge(const std::string& why) {
+        stopReason_ = why;
+        if (stream_) stream_->stop();
+    }
+
+    class SharedStrings : public XmlHandler {
+      public:
+        explicit SharedStrings(XlsxReader& reader) : reader_(reader) {}
+        void start(std::string_view name, const char**) override {
+            if (++reader_.elements_ > reader_.limits_.maxXmlElements) {
+                reader_.stopTooLarge(
+                    "the shared strings hold more elements than the reader "
+                    "accepts");
+            }
+            if (name == "si") inItem_ = true;
+            if (inItem_) item_.start(name);
+        }
+        void text(std::string_view chars) override {
+            if (inItem_) item_.text(chars);
+        }
+        void end(std::string_view name) override {
+            if (!inItem_) return;
+            item_.end(name);
+            if (name != "si") return;
+            inItem_ = false;
+            std::string text = item_.take();
+            if (reader_.sharedStrings_.size() < reader_.limits_.maxCells)
+                reader_.sharedStrings_.add(text);
+        }
+
+      private:
+        XlsxReader& reader_;
+        StringItemText item_;
+        bool inItem_ = false;
+    };
+
+    bool readSharedStrings(const std::string& part) {
+        SharedStrings handler(*this);
+        return streamPart(part, handler, false, limits_.maxPartBytes);
     }
 
     // What each cell style shows numbers as: only whether it is a date or a
@@ -308,90 +544,136 @@ class XlsxReader {
         return true;
     }
 
-    bool readSheet(const std::string& part, Worksheet& sheet) {
-        std::string bytes;
-        if (readPart(part, bytes, true) != ZipPackage::Status::Ok) return false;
-        pugi::xml_document doc;
-        if (!parseXml(bytes, doc)) {
-            fail("sheet " + sheet.name + " is not XML");
-            return false;
-        }
-        const pugi::xml_node data = childNamed(doc.document_element(), "sheetData");
-        long long rowNumber = 0;
-        forEachChild(data, "row", [&](pugi::xml_node row) {
-            long long given = 0;
-            const pugi::xml_attribute r = row.attribute("r");
-            rowNumber = (r && parseIndex(r.value(), given)) ? given : rowNumber + 1;
-            if (rowNumber < 1 || rowNumber > kMaxSheetRows) return;
-            int column = 0;
-            forEachChild(row, "c", [&](pugi::xml_node c) {
-                int cellRow = static_cast<int>(rowNumber);
-                const pugi::xml_attribute ref = c.attribute("r");
-                if (const auto at = ref ? parseCellReference(ref.value()) : std::nullopt) {
-                    cellRow = at->first;
-                    column = at->second;
-                } else if (ref) {
-                    column = kMaxSheetColumns + 1;  // an unreadable reference: skip the cell
-                } else {
-                    ++column;
-                }
-                if (!isCellInRange(cellRow, column)) return;
-                readCellElement(c, sheet, cellRow, column);
-            });
-        });
-        return true;
-    }
+  public:
+    // A sheet's <sheetData> as it is parsed: each cell worked out as it
+    // ends, each row handed on as it ends. Rows are numbered as the file
+    // numbers them (or one after the last); a cell's own reference decides
+    // its column. Reading stops at the first row beyond the limits' rows.
+    class SheetCells : public XmlHandler {
+      public:
+        SheetCells(XlsxReader& reader, std::function<void(int, int, Cell&&)> onCell,
+                   std::function<void(int)> onRowEnd)
+            : reader_(reader), onCell_(std::move(onCell)), onRowEnd_(std::move(onRowEnd)) {}
 
-    void readCellElement(pugi::xml_node c, Worksheet& sheet, int row, int column) {
-        if (cellCount_ >= limits_.maxCells) return;
-        const std::string_view type = c.attribute("t").as_string();
-        const pugi::xml_node v = childNamed(c, "v");
-        const std::string_view value = v.text().get();
-        Cell cell;
-        if (type == "inlineStr") {
-            const pugi::xml_node is = childNamed(c, "is");
-            if (!is) return;
-            cell.text = stringItemText(is);
-        } else if (!v) {
-            return;  // a formatted but empty cell
-        } else if (type == "s") {
-            long long index = -1;
-            if (!parseIndex(value, index) || index < 0 ||
-                static_cast<unsigned long long>(index) >= sharedStrings_.size())
+        void start(std::string_view name, const char** attributes) override {
+            if (reader_.chargeBudget_ && ++reader_.elements_ > reader_.limits_.maxXmlElements) {
+                reader_.stopTooLarge("part " + reader_.currentPart_ +
+                                     " holds more elements than the reader accepts");
                 return;
-            cell.text = sharedStrings_[static_cast<std::size_t>(index)];
-        } else if (type == "b") {
-            cell.text = trimmed(value) == "1" ? "TRUE" : "FALSE";
-        } else if (type == "str" || type == "e" || type == "d") {
-            cell.text = decodeEscapes(value);
-        } else {
-            double number = 0;
-            if (parseNumber(value, number)) {
-                cell.kind = Cell::Kind::Number;
-                cell.number = number;
-                cell.text = shortestNumberText(number);
-                long long style = 0;
-                const pugi::xml_attribute s = c.attribute("s");
-                if (s && parseIndex(s.value(), style) && style >= 0 &&
-                    static_cast<unsigned long long>(style) < styleDateKinds_.size()) {
-                    const DateKind kind = styleDateKinds_[static_cast<std::size_t>(style)];
-                    if (auto shown = serialDateText(number, kind, date1904_))
-                        cell.text = std::move(*shown);
+            }
+            if (inCell_) {
+                if (name == "v") {
+                    inValue_ = true;
+                    raw_.hasValue = true;
+                } else if (name == "is") {
+                    inInline_ = true;
+                    raw_.hasInline = true;
+                } else if (inInline_) {
+                    item_.start(name);
                 }
-            } else {
-                cell.text = std::string(value);
+                return;
+            }
+            if (name == "row") {
+                long long given = 0;
+                const char* r = attributeValue(attributes, "r");
+                row_ = (r && parseIndex(r, given)) ? given : row_ + 1;
+                column_ = 0;
+                if (row_ > reader_.limits_.maxRows && reader_.limits_.maxRows < kMaxSheetRows &&
+                    reader_.stream_) {
+                    reader_.stream_->stop();  // rows come in order: nothing more is wanted
+                }
+            } else if (name == "c") {
+                inCell_ = true;
+                raw_ = RawCell{};
+                cellRow_ = row_;
+                const char* ref = attributeValue(attributes, "r");
+                if (const auto at = ref ? parseCellReference(ref) : std::nullopt) {
+                    cellRow_ = at->first;
+                    column_ = at->second;
+                } else if (ref) {
+                    column_ = kMaxSheetColumns + 1;  // an unreadable reference: skip the cell
+                } else {
+                    ++column_;
+                }
+                if (const char* type = attributeValue(attributes, "t")) raw_.type = type;
+                long long style = 0;
+                const char* st = attributeValue(attributes, "s");
+                if (st && parseIndex(st, style)) raw_.style = style;
             }
         }
-        if (cell.text.empty() && cell.kind == Cell::Kind::Text) return;
-        const auto [it, inserted] = sheet.cells.insert_or_assign({row, column}, std::move(cell));
-        if (inserted) ++cellCount_;
+        void text(std::string_view chars) override {
+            if (inValue_) {
+                raw_.value += chars;
+            } else if (inInline_) {
+                item_.text(chars);
+            }
+        }
+        void end(std::string_view name) override {
+            if (!inCell_) {
+                if (name == "row" && row_ >= 1 &&
+                    row_ <= std::min<long long>(kMaxSheetRows, reader_.limits_.maxRows))
+                    onRowEnd_(static_cast<int>(row_));
+                return;
+            }
+            if (name == "v" && inValue_) {
+                inValue_ = false;
+            } else if (name == "is" && inInline_) {
+                inInline_ = false;
+                raw_.inlineText = item_.take();
+            } else if (inInline_) {
+                item_.end(name);
+            } else if (name == "c") {
+                inCell_ = false;
+                if (row_ < 1 || row_ > std::min<long long>(kMaxSheetRows, reader_.limits_.maxRows))
+                    return;
+                const int cellRow = static_cast<int>(std::min<long long>(cellRow_, INT32_MAX));
+                if (!isCellInRange(cellRow, column_)) return;
+                Cell cell;
+                if (reader_.makeCell(raw_, cell)) onCell_(cellRow, column_, std::move(cell));
+            }
+        }
+
+      private:
+        XlsxReader& reader_;
+        std::function<void(int, int, Cell&&)> onCell_;
+        std::function<void(int)> onRowEnd_;
+        long long row_ = 0;
+        long long cellRow_ = 0;
+        int column_ = 0;
+        bool inCell_ = false;
+        bool inValue_ = false;
+        bool inInline_ = false;
+        RawCell raw_;
+        StringItemText item_;
+    };
+
+  private:
+    bool readSheet(const std::string& part, Worksheet& sheet) {
+        SheetCells handler(
+            *this,
+            [&](int row, int column, Cell&& cell) {
+                if (cellCount_ >= limits_.maxCells) return;
+                const auto [it, inserted] =
+                    sheet.cells.insert_or_assign({row, column}, std::move(cell));
+                if (inserted) ++cellCount_;
+            },
+            [](int) {});
+        return streamPart(part, handler, true, limits_.maxPartBytes);
     }
 
     std::filesystem::path path_;
     WorkbookReadLimits limits_;
     ZipPackage zip_;
     WorkbookReadResult result_;
-    std::vector<std::string> sharedStrings_;
+    std::vector<std::string> sheetParts_;
+    XmlStream* stream_ = nullptr;  // the part being parsed
+    std::string currentPart_;
+    // Whole workbooks count every part against the package's budget and
+    // the element limit; a sheet read row by row holds none of it at once.
+    bool chargeBudget_ = true;
+    std::size_t elements_ = 0;
+    std::string stopReason_;  // why it was stopped, when too large
+    StringTable sharedStrings_;
     std::vector<DateKind> styleDateKinds_;
     bool date1904_ = false;
     std::size_t cellCount_ = 0;

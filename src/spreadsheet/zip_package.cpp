@@ -45,6 +45,7 @@ ZipPackage::ZipPackage(const std::filesystem::path& path, const WorkbookReadLimi
 }
 
 ZipPackage::~ZipPackage() {
+    if (zip_ && partOpen_) unzCloseCurrentFile(zip_);
     if (zip_) unzClose(zip_);
 }
 
@@ -92,6 +93,26 @@ ZipPackage::Status ZipPackage::read(const std::string& name, std::uint64_t maxBy
     budget_ -= std::min<std::uint64_t>(budget_, out.size());
     if (status != Status::Ok) out.clear();
     return status;
+}
+
+ZipPackage::Status ZipPackage::openPart(const std::string& name) {
+    const unz64_file_pos* found = find(name);
+    if (!found) return Status::Missing;
+    unz64_file_pos position = *found;
+    if (unzGoToFilePos64(zip_, &position) != UNZ_OK) return Status::Corrupt;
+    if (unzOpenCurrentFile(zip_) != UNZ_OK) return Status::Corrupt;
+    partOpen_ = true;
+    return Status::Ok;
+}
+
+int ZipPackage::readPart(char* buffer, unsigned size) {
+    return partOpen_ ? unzReadCurrentFile(zip_, buffer, size) : -1;
+}
+
+ZipPackage::Status ZipPackage::closePart() {
+    if (!partOpen_) return Status::Ok;
+    partOpen_ = false;
+    return unzCloseCurrentFile(zip_) == UNZ_OK ? Status::Ok : Status::Corrupt;
 }
 
 ZipPackage::Status ZipPackage::readXml(const std::string& name, const WorkbookReadLimits& limits,

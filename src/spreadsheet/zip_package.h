@@ -5,6 +5,7 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <pugixml.hpp>
@@ -40,8 +41,21 @@ class ZipPackage {
     Status readXml(const std::string& name, const WorkbookReadLimits& limits, bool required,
                    std::string& out, std::string& why);
 
+    // A part read piece by piece, for parts of any size read in flat
+    // memory: openPart, then readPart until it gives 0 (the end) or less
+    // (damaged), then closePart, which checks the part whole when it was
+    // read to its end. One part at a time; read() may not come between.
+    Status openPart(const std::string& name);
+    int readPart(char* buffer, unsigned size);
+    Status closePart();
+    // What is left of the whole package's budget, and a part read piece by
+    // piece counted against it.
+    std::uint64_t budget() const { return budget_; }
+    void spend(std::uint64_t bytes) { budget_ -= std::min(budget_, bytes); }
+
   private:
     const unz64_file_pos* find(const std::string& name) const;
+    bool partOpen_ = false;
 
     unzFile zip_;
     std::uint64_t budget_;
