@@ -13,10 +13,16 @@
 # five times on one thread under /usr/bin/time -v, printing the wall time
 # and the peak memory of each run and the medians. BATCH_ROWS changes the
 # number of rows (BATCH_ROWS=0 skips this part), BATCH_RUNS the count.
+#
+# Then the same kind of analyses as one header-named .xlsx workbook of
+# 1,048,575 rows (the most a sheet holds below its title row), made by
+# qarvelion-bench-workbook, through the batch once, with its wall time and
+# peak memory. WORKBOOK_ROWS changes the number of rows (0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench --target qarvelion-bench qarvelion-cli qarvelion
+cmake --build build-bench --target qarvelion-bench qarvelion-cli qarvelion \
+  qarvelion-bench-workbook
 ./build-bench/bin/qarvelion-bench --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true "$@"
 
@@ -45,10 +51,23 @@ if [ "$runs" -gt 0 ]; then
   echo "start-up to first shown window ($display): median $median ms over $runs runs ($sorted ms)"
 fi
 
-rows="${BATCH_ROWS:-1000000}"
-[ "$rows" -gt 0 ] || exit 0
 work="$(mktemp -d /tmp/qarvelion-batch-bench.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
+
+workbook_rows="${WORKBOOK_ROWS:-1048575}"
+if [ "$workbook_rows" -gt 0 ]; then
+  ./build-bench/bin/qarvelion-bench-workbook "$work/chromite.xlsx" "$workbook_rows"
+  echo "workbook batch: $workbook_rows header-named rows, $(du -h "$work/chromite.xlsx" | cut -f1) of .xlsx"
+  /usr/bin/time -v taskset -c 0 ./build-bench/bin/qarvelion-cli batch "$work/chromite.xlsx" \
+    --out "$work/out" 2>"$work/time.txt" || { cat "$work/time.txt"; exit 1; }
+  echo "workbook batch: wall $(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' \
+    "$work/time.txt"), peak memory $(($(sed -n 's/.*Maximum resident set size (kbytes): //p' \
+    "$work/time.txt") / 1024)) MiB"
+  rm -rf "$work/out" "$work/chromite.xlsx"
+fi
+
+rows="${BATCH_ROWS:-1000000}"
+[ "$rows" -gt 0 ] || exit 0
 # Chromite analyses as probe software exports them: named oxide columns,
 # total iron as FeOT, a sample-name column.
 awk -v rows="$rows" 'BEGIN {

@@ -148,7 +148,9 @@ bool loadInput(AnalysisSheet& sheet, const std::string& input, std::ostream& err
         SheetImport imported;
         newSheet(sheet);
         if (workbook) {
-            const WorkbookReadResult book = readWorkbookFile(input);
+            WorkbookReadLimits limits;
+            limits.maxRows = kImportReadRows;  // the sheet takes the top of the sheet
+            const WorkbookReadResult book = readWorkbookFile(input, limits);
             if (!book.ok() || book.book.sheets.empty()) {
                 error = book.message.empty() ? "not a readable workbook" : book.message;
                 return false;

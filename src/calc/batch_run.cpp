@@ -57,6 +57,27 @@ class DelimitedSource : public RecordSource {
     DelimitedReader reader_;
 };
 
+// The active sheet of an .xlsx workbook, row by row as it is unpacked: any
+// number of rows in flat memory.
+class XlsxRowsSource : public RecordSource {
+  public:
+    explicit XlsxRowsSource(const fs::path& path) : rows_(path) {}
+    bool open() { return rows_.open(); }
+    const std::string& sheetName() const { return rows_.sheetName(); }
+    std::string message() const { return rows_.message(); }
+    bool next() override { return rows_.next(); }
+    std::size_t line() const override { return static_cast<std::size_t>(rows_.row()); }
+    std::string error() const override { return rows_.message(); }
+    std::size_t size() const override { return rows_.cells().size(); }
+    std::string_view raw(std::size_t i) const override {
+        return i < rows_.cells().size() ? std::string_view(rows_.cells()[i]) : std::string_view{};
+    }
+    std::string text(std::size_t i) const override { return std::string(raw(i)); }
+
+  private:
+    XlsxSheetRows rows_;
+};
+
 // The active sheet of a workbook, row by row (workbooks are read whole, within
 // the workbook readers' bounds).
 class WorksheetSource : public RecordSource {
@@ -220,7 +241,16 @@ bool Batch::input(const fs::path& path) {
     const std::string ext = lowerExtension(path);
     std::unique_ptr<RecordSource> source;
     std::string kind;
-    if (ext == ".xlsx" || ext == ".xls" || ext == ".xlsm") {
+    if ((ext == ".xlsx" || ext == ".xlsm") && workbookFileKind(path) == WorkbookFileKind::Xlsx) {
+        auto rows = std::make_unique<XlsxRowsSource>(path);
+        if (!rows->open()) {
+            const std::string why = rows->message();
+            return fail("cannot read '" + path.string() +
+                        "': " + (why.empty() ? "not a readable workbook" : why));
+        }
+        kind = "workbook, sheet \"" + rows->sheetName() + "\"";
+        source = std::move(rows);
+    } else if (ext == ".xlsx" || ext == ".xls" || ext == ".xlsm") {
         WorkbookReadResult book = readWorkbookFile(path);
         if (!book.ok() || book.book.sheets.empty()) {
             return fail("cannot read '" + path.string() +

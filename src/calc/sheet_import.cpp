@@ -226,10 +226,8 @@ SheetImport importRows(TableRows& rows, AnalysisSheet& sheet) {
                            " read into the sheet, one per row");
     if (result.leftOut > 0) {
         result.lines.push_back(
-            std::to_string(result.leftOut) +
-            (result.leftOut == 1 ? " more analysis was" : " more analyses were") +
-            " not loaded: the sheet holds 200; qarvelion-cli batch calculates files of any "
-            "length");
+            "more analyses follow than the sheet's 200 rows hold and were not loaded; "
+            "qarvelion-cli batch calculates files of any length");
     }
     return result;
 }

@@ -24,11 +24,15 @@
 
 namespace qarv {
 
+// The rows a workbook needs to be read to for the import: the sheet's 201
+// and one more, to tell that more follow.
+inline constexpr long long kImportReadRows = kSheetRowCount + 1;
+
 struct SheetImport {
     std::string error;  // why the table was refused, and what was expected
     BatchLayoutKind kind = BatchLayoutKind::SheetWithRowNumbers;
     std::size_t analyses = 0;  // header-named rows put into the sheet
-    std::size_t leftOut = 0;   // header-named rows beyond the sheet's 200
+    std::size_t leftOut = 0;   // header-named rows seen beyond the sheet's 200
     // What was read: the layout, the columns used and ignored, warnings and
     // rows left out, one line each, for the user.
     std::vector<std::string> lines;

@@ -34,9 +34,10 @@ AppHandle attachExcel() {
 }
 
 SpreadsheetResult<WorkbookHandle> openWorkbook(const AppHandle& app,
-                                               const std::filesystem::path& path) {
+                                               const std::filesystem::path& path,
+                                               const WorkbookReadLimits& limits) {
     if (!app) return {nullptr, err::kObjectRequired};
-    WorkbookReadResult read = readWorkbookFile(path);
+    WorkbookReadResult read = readWorkbookFile(path, limits);
     if (!read.ok()) return {nullptr, read.error};
     auto opened = std::make_shared<OpenWorkbook>();
     opened->book = std::move(read.book);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "spreadsheet/workbook.h"
+#include "spreadsheet/workbook_file.h"
 
 namespace qarv {
 
@@ -53,9 +54,11 @@ AppHandle attachExcel();
 // Opens the workbook file in the application; its kind (.xlsx or .xls) is
 // taken from its content. 424 without an application; 53, 76, 75 or 321
 // for a file that is missing, in a missing folder, not accessible or not a
-// readable workbook.
+// readable workbook. The limits bound what is read (rows below maxRows are
+// not read).
 SpreadsheetResult<WorkbookHandle> openWorkbook(const AppHandle& app,
-                                               const std::filesystem::path& path);
+                                               const std::filesystem::path& path,
+                                               const WorkbookReadLimits& limits = {});
 
 // The workbook's first sheet (index 1 to the caller), or its active sheet;
 // 424 without a workbook.

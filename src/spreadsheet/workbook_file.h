@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <memory>
 
 #include "spreadsheet/workbook.h"
 
@@ -72,6 +74,42 @@ WorkbookReadResult readXlsxFile(const std::filesystem::path& path,
 // password-protected, another OpenDocument package as what it is.
 WorkbookReadResult readOdsFile(const std::filesystem::path& path,
                                const WorkbookReadLimits& limits = {});
+// The active sheet of an .xlsx workbook, row by row as it is unpacked, for
+// inputs of any length: the workbook's other parts are read first, within
+// the limits; then the sheet takes memory for a piece of the file and a row
+// at a time, however many rows it has.
+class XlsxSheetRows {
+  public:
+    explicit XlsxSheetRows(const std::filesystem::path& path,
+                           const WorkbookReadLimits& limits = {});
+    ~XlsxSheetRows();
+    XlsxSheetRows(const XlsxSheetRows&) = delete;
+    XlsxSheetRows& operator=(const XlsxSheetRows&) = delete;
+
+    // Reads up to the active sheet's rows; false (with error() and
+    // message()) when the workbook cannot be read.
+    bool open();
+    const std::string& sheetName() const { return sheetName_; }
+    // The next row that holds a cell; false at the end, or when the sheet
+    // turns out damaged (then error() and message() say so).
+    bool next();
+    // The row's number, and its cells' texts as cellText gives them, column
+    // A first (up to its last cell).
+    int row() const;
+    const std::vector<std::string>& cells() const;
+    int error() const { return error_; }
+    const std::string& message() const { return message_; }
+
+  private:
+    struct State;
+    std::filesystem::path path_;
+    WorkbookReadLimits limits_;
+    std::unique_ptr<State> state_;
+    std::string sheetName_;
+    int error_ = 0;
+    std::string message_;
+};
+
 // The active sheet of an .xls file is the current tab its workbook globals
 // record (the first sheet when they record none).
 WorkbookReadResult readXlsFile(const std::filesystem::path& path,

@@ -347,6 +347,13 @@ class XlsxReader {
     }
 
     WorkbookReadResult& result() { return result_; }
+    // From here on, parts read piece by piece are not counted against the
+    // budget and element limits of a whole workbook.
+    void readRowByRow() { chargeBudget_ = false; }
+    void setStream(XmlStream* stream, const std::string& part) {
+        stream_ = stream;
+        currentPart_ = part;
+    }
     ZipPackage& zip() { return zip_; }
     const std::string& sheetPart(std::size_t i) const { return sheetParts_[i]; }
 
@@ -680,6 +687,103 @@ class XlsxReader {
 };
 
 }  // namespace
+
+struct XlsxSheetRows::State {
+    State(const std::filesystem::path& path, const WorkbookReadLimits& limits)
+        : reader(path, limits),
+          handler(
+              reader,
+              [this](int, int column, Cell&& cell) {
+                  if (static_cast<std::size_t>(column) > building.size())
+                      building.resize(static_cast<std::size_t>(column));
+                  building[static_cast<std::size_t>(column) - 1] = std::move(cell.text);
+              },
+              [this](int row) {
+                  if (!building.empty()) ready.emplace_back(row, std::move(building));
+                  building.clear();
+              }) {}
+
+    XlsxReader reader;
+    XlsxReader::SheetCells handler;
+    std::unique_ptr<XmlStream> xml;
+    std::string part;
+    std::vector<std::string> building;  // the row being parsed
+    std::deque<std::pair<int, std::vector<std::string>>> ready;
+    std::pair<int, std::vector<std::string>> current;
+    std::vector<char> chunk = std::vector<char>(64 * 1024);
+    bool finished = false;
+};
+
+XlsxSheetRows::XlsxSheetRows(const std::filesystem::path& path, const WorkbookReadLimits& limits)
+    : path_(path), limits_(limits) {}
+
+XlsxSheetRows::~XlsxSheetRows() = default;
+
+bool XlsxSheetRows::open() {
+    error_ = detail::checkReadableFile(path_, message_);
+    if (error_ != 0) return false;
+    state_ = std::make_unique<State>(path_, limits_);
+    XlsxReader& reader = state_->reader;
+    if (!reader.readHead()) {
+        error_ = reader.result().error;
+        message_ = reader.result().message;
+        return false;
+    }
+    const Workbook& book = reader.result().book;
+    const std::size_t active = book.activeSheet;
+    sheetName_ = book.sheets[active].name;
+    state_->part = reader.sheetPart(active);
+    if (state_->part.empty() || reader.zip().openPart(state_->part) != ZipPackage::Status::Ok) {
+        reader.failed(state_->part.empty() ? "a sheet has no part"
+                                           : "part " + state_->part + " is missing or damaged");
+        error_ = reader.result().error;
+        message_ = reader.result().message;
+        return false;
+    }
+    reader.readRowByRow();
+    state_->xml = std::make_unique<XmlStream>(state_->handler);
+    reader.setStream(state_->xml.get(), state_->part);
+    return true;
+}
+
+bool XlsxSheetRows::next() {
+    if (!state_ || error_ != 0) return false;
+    State& st = *state_;
+    while (st.ready.empty() && !st.finished) {
+        const int got = st.reader.zip().readPart(st.chunk.data(),
+                                                 static_cast<unsigned>(st.chunk.size()));
+        std::string why;
+        if (got < 0) {
+            why = "part " + st.part + " is damaged";
+        } else if (!st.xml->feed(st.chunk.data(), static_cast<std::size_t>(got), got == 0)) {
+            why = "part " + st.part + " is not XML";
+        }
+        if (got <= 0 || !why.empty()) {
+            st.finished = true;
+            if (st.reader.zip().closePart() != ZipPackage::Status::Ok && why.empty())
+                why = "part " + st.part + " is damaged";
+        }
+        if (!why.empty()) {
+            st.reader.failed(why);
+            error_ = st.reader.result().error;
+            message_ = st.reader.result().message;
+            return false;
+        }
+    }
+    if (st.ready.empty()) return false;
+    st.current = std::move(st.ready.front());
+    st.ready.pop_front();
+    return true;
+}
+
+int XlsxSheetRows::row() const {
+    return state_ ? state_->current.first : 0;
+}
+
+const std::vector<std::string>& XlsxSheetRows::cells() const {
+    static const std::vector<std::string> none;
+    return state_ ? state_->current.second : none;
+}
 
 WorkbookReadResult readXlsxFile(const std::filesystem::path& path,
                                 const WorkbookReadLimits& limits) {

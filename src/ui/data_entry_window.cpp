@@ -785,7 +785,10 @@ void DataEntryWindow::loadWorkbookIntoSheet(const QString& filter, bool stopWith
         context_.platform.messages->show(this, kProgramTitle, QStringLiteral("Can't open Excel."));
     spreadsheetApp_ = app;
     setScreenTitle(QStringLiteral("Wait  Please"));
-    const auto book = openWorkbook(app, path.toStdString());
+    // The sheet takes the top of the workbook's sheet: rows below are not read.
+    WorkbookReadLimits limits;
+    limits.maxRows = kImportReadRows;
+    const auto book = openWorkbook(app, path.toStdString(), limits);
     const auto sheet = activeSheet(book.value);
     if (stopWithoutFile && path.isEmpty()) return;
     if (sheet.ok()) {

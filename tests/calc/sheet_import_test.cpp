@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                    manyChromites(203),
                    {{200, kOxySampleColumn, "C200"}, {1, kOxySampleColumn, "C1"}},
                    "",
-                   "3 more analyses were not loaded: the sheet holds 200; qarvelion-cli batch"}),
+                   "more analyses follow than the sheet's 200 rows hold and were not loaded"}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
 
 }  // namespace
