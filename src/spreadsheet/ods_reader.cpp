@@ -26,7 +26,7 @@ using detail::forEachChild;
 using detail::localName;
 using detail::ZipPackage;
 
-constexpr const char* kPasswordProtected = "password-protected: save it without a password";
+constexpr const char* kPasswordProtected = kPasswordProtectedWorkbook;
 
 // Nested row groups and text spans deeper than this are not followed.
 constexpr int kMaxNesting = 64;

@@ -45,6 +45,10 @@ struct WorkbookReadLimits {
     long long maxRows = 1048576;
 };
 
+// Why an encrypted workbook of any kind is not read, in the user's words.
+inline constexpr const char* kPasswordProtectedWorkbook =
+    "password-protected: save it without a password";
+
 struct WorkbookReadResult {
     Workbook book;
     int error = 0;        // a run-time error number; 0 on success

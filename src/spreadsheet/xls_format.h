@@ -21,6 +21,7 @@ inline constexpr unsigned kBiffBoundSheet = 0x0085;
 inline constexpr unsigned kBiffDimension = 0x0200;
 inline constexpr unsigned kBiffSst = 0x00FC;
 inline constexpr unsigned kBiffContinue = 0x003C;
+inline constexpr unsigned kBiffFilePass = 0x002F;
 // The BOF record's substream kind of a worksheet.
 inline constexpr unsigned kBiffWorksheetKind = 0x0010;
 // The longest body of one record; longer contents go on in CONTINUE records.
@@ -66,6 +67,10 @@ struct XlsSizeClaims {
     // A record longer than BIFF allows, or one that runs past the end of
     // the stream.
     bool badRecord = false;
+    // Encrypted: a FILEPASS record in the globals (a password-protected
+    // .xls), or an encrypted package in place of the workbook stream (a
+    // password-protected .xlsx, which is a compound file).
+    bool encrypted = false;
 };
 // Reads the whole Workbook (or Book) stream, if it is at most maxStreamBytes
 // long, and walks its records; nothing when the compound file or the stream

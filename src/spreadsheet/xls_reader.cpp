@@ -64,6 +64,42 @@ private:
     std::string path_;
 };
 
+// What the .xls library's failure codes mean, in words a user can act on.
+struct FreexlFailure {
+    int code;
+    const char* words;
+};
+
+constexpr FreexlFailure kFreexlFailures[] = {
+    {FREEXL_INSUFFICIENT_MEMORY, "not enough memory to read it"},
+    {FREEXL_INVALID_CFBF_HEADER, "it is not an Excel 97-2003 file (its file header is wrong)"},
+    {FREEXL_CFBF_READ_ERROR, "it could not be read to its end (cut short?)"},
+    {FREEXL_CFBF_SEEK_ERROR, "it could not be read to its end (cut short?)"},
+    {FREEXL_CFBF_INVALID_SIGNATURE, "it is not an Excel 97-2003 file (its signature is wrong)"},
+    {FREEXL_CFBF_INVALID_SECTOR_SIZE, "its file structure is damaged"},
+    {FREEXL_CFBF_EMPTY_FAT_CHAIN, "its file structure is damaged"},
+    {FREEXL_CFBF_ILLEGAL_FAT_ENTRY, "its file structure is damaged"},
+    {FREEXL_INVALID_MINI_STREAM, "its file structure is damaged"},
+    {FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY, "its file structure is damaged"},
+    {FREEXL_BIFF_INVALID_BOF, "its workbook data is damaged or of an Excel version before 97"},
+    {FREEXL_BIFF_WORKBOOK_NOT_FOUND, "it holds no workbook data"},
+    {FREEXL_BIFF_INVALID_SST, "its table of texts is damaged"},
+    {FREEXL_BIFF_ILLEGAL_SST_INDEX, "a cell refers to a text that is not there"},
+    {FREEXL_BIFF_ILLEGAL_SHEET_INDEX, "a sheet it lists is not there"},
+    {FREEXL_INVALID_CHARACTER, "a text is in a character set that cannot be read"},
+    {FREEXL_UNSUPPORTED_CHARSET, "a text is in a character set that cannot be read"},
+    {FREEXL_ILLEGAL_CELL_ROW_COL, "a cell lies outside its sheet"},
+    {FREEXL_ILLEGAL_RK_VALUE, "a number cell is damaged"},
+    {FREEXL_CRAFTED_FILE, "it is severely damaged"},
+};
+
+std::string freexlFailure(int code) {
+    for (const FreexlFailure& f : kFreexlFailures) {
+        if (f.code == code) return f.words;
+    }
+    return "it is damaged; open it in a spreadsheet program and save it again, or as .xlsx";
+}
+
 }  // namespace
 
 WorkbookReadResult readXlsFile(const std::filesystem::path& path, const WorkbookReadLimits& limits) {
@@ -73,7 +109,7 @@ WorkbookReadResult readXlsFile(const std::filesystem::path& path, const Workbook
     const auto fail = [&](const std::string& why, int code) {
         result.book = Workbook{};
         result.error = err::kInvalidFileFormat;
-        result.message = path.string() + ": " + why + " (FreeXL code " + std::to_string(code) + ")";
+        result.message = path.string() + ": " + why + ": " + freexlFailure(code);
         return result;
     };
 
@@ -91,6 +127,7 @@ WorkbookReadResult readXlsFile(const std::filesystem::path& path, const Workbook
     if (ec || fileBytes > limits.maxPartBytes) return refuse("larger than the reader accepts");
     std::string stream;
     const auto claims = detail::readXlsSizeClaims(path, limits.maxPartBytes, &stream);
+    if (claims && claims->encrypted) return refuse(kPasswordProtectedWorkbook);
     if (!claims) return refuse("not a readable .xls workbook (no readable workbook stream)");
     if (claims->badRecord) return refuse("not a readable .xls workbook (a damaged record)");
     if (claims->streamBytes > limits.maxPartBytes)

@@ -305,7 +305,12 @@ std::optional<XlsSizeClaims> readXlsSizeClaims(const std::filesystem::path& path
         name = "Book";
         size = file.streamSize(name);
     }
-    if (!size) return std::nullopt;
+    if (!size) {
+        if (!file.streamSize("EncryptedPackage")) return std::nullopt;
+        XlsSizeClaims encrypted;
+        encrypted.encrypted = true;
+        return encrypted;
+    }
     XlsSizeClaims claims;
     claims.streamBytes = *size;
     if (*size > maxStreamBytes) return claims;  // the caller refuses it by its size
@@ -338,6 +343,11 @@ std::optional<XlsSizeClaims> readXlsSizeClaims(const std::filesystem::path& path
         const std::size_t body = at + 4;
         if (length > kBiffMaxRecordBody || body + length > stream.size()) {
             claims.badRecord = true;
+            break;
+        }
+        if (type == kBiffFilePass && depth == 1) {
+            // What follows is encrypted: nothing more can be told of it.
+            claims.encrypted = true;
             break;
         }
         if (type == kBiffContinue) {
