@@ -40,8 +40,8 @@ TEST(XlsReader, SheetsTextIntegersAndDoubles) {
     EXPECT_EQ(cellText(read.book.sheets[0], 1, 1), "first sheet");
     const Worksheet& s = read.book.sheets[1];
     const std::vector<std::pair<std::string, std::string>> want = {
-        {"A1", "Sample"}, {"B1", "12.5"}, {"C1", "100"}, {"A2", "-7"}, {"BH201", "0.1"},
-        {"BI1", "BI1"}, {"A202", "1e+22"}, {"B2", ""}};
+        {"A1", "Sample"}, {"B1", "12.5"}, {"C1", "100"},     {"A2", "-7"},
+        {"BH201", "0.1"}, {"BI1", "BI1"}, {"A202", "1e+22"}, {"B2", ""}};
     for (const auto& [ref, text] : want) {
         const auto at = parseCellReference(ref);
         EXPECT_EQ(cellText(s, at->first, at->second), text) << ref;
@@ -67,7 +67,8 @@ TEST(XlsReader, DamagedFilesAreUnreadable) {
     const std::string good = twoSheetXls();
     const auto path = dir.path() / "bad.xls";
     // Cut in the header, the FAT, the directory and the workbook stream.
-    for (const std::size_t keep : {std::size_t{8}, std::size_t{600}, std::size_t{1100}, std::size_t{1536 + 100}}) {
+    for (const std::size_t keep :
+         {std::size_t{8}, std::size_t{600}, std::size_t{1100}, std::size_t{1536 + 100}}) {
         test::writeFile(path, good.substr(0, keep));
         const WorkbookReadResult read = readWorkbookFile(path);
         EXPECT_EQ(read.error, err::kInvalidFileFormat) << "kept " << keep << ": " << read.message;
@@ -80,6 +81,58 @@ TEST(XlsReader, DamagedFilesAreUnreadable) {
     test::writeFile(path, badStart);
     EXPECT_EQ(readWorkbookFile(path).error, err::kInvalidFileFormat);
 }
+
+}  // namespace
+}  // namespace qarv
+
+namespace qarv {
+namespace {
+
+// A password-protected .xls (a FILEPASS record after the globals' BOF) and
+// a password-protected .xlsx (a compound file with an encrypted package in
+// place of the workbook stream) are told as such, not as damaged files.
+std::string withFilePass() {
+    std::string stream = test::biffWorkbookStream({{"S", {{0, 0, Kind::Text, "x"}}}});
+    const std::size_t bofEnd =
+        4 + (static_cast<unsigned char>(stream[2]) | static_cast<unsigned char>(stream[3]) << 8);
+    const std::string filePass("\x2F\x00\x06\x00\x01\x00\x01\x00\x01\x00", 10);
+    stream.insert(bofEnd, filePass);
+    return detail::compoundFileWithWorkbook(std::move(stream));
+}
+
+std::string encryptedPackage() {
+    std::string file = detail::compoundFileWithWorkbook(
+        test::biffWorkbookStream({{"S", {{0, 0, Kind::Text, "x"}}}}));
+    // The directory entry's name, UTF-16 with its terminator, and its length.
+    const std::string workbook("W\0o\0r\0k\0b\0o\0o\0k\0", 16);
+    const std::size_t at = file.find(workbook);
+    if (at == std::string::npos) return {};
+    const std::string name = "EncryptedPackage";
+    for (std::size_t i = 0; i < 32; ++i)
+        file[at + i] = i % 2 == 0 && i / 2 < name.size() ? name[i / 2] : '\0';
+    file[at + 32] = file[at + 33] = '\0';
+    file[at + 64] = static_cast<char>((name.size() + 1) * 2);
+    file[at + 65] = '\0';
+    return file;
+}
+
+class ProtectedXls : public ::testing::TestWithParam<std::pair<const char*, std::string (*)()>> {};
+
+TEST_P(ProtectedXls, IsRefusedAsPasswordProtected) {
+    test::TempDir dir;
+    const auto path = dir.path() / "protected.xls";
+    const std::string bytes = GetParam().second();
+    ASSERT_FALSE(bytes.empty());
+    test::writeFile(path, bytes);
+    const WorkbookReadResult read = readWorkbookFile(path);
+    EXPECT_EQ(read.error, err::kInvalidFileFormat);
+    EXPECT_NE(read.message.find(kPasswordProtectedWorkbook), std::string::npos) << read.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encrypted, ProtectedXls,
+                         ::testing::Values(std::pair{"FilePassRecord", &withFilePass},
+                                           std::pair{"EncryptedPackage", &encryptedPackage}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace
 }  // namespace qarv
