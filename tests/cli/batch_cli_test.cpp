@@ -29,6 +29,9 @@ TEST(BatchCommand, ArgumentsAreCheckedBeforeAnythingIsWritten) {
         {{"batch", input, "--out"}, kExitFailure, "--out needs a folder"},
         {{"batch", input, "--results"}, kExitFailure, "--results needs a file name"},
         {{"batch", input, "--fast"}, kExitFailure, "unknown option '--fast'"},
+        {{"batch", input, "--separator", "|"}, kExitFailure, "--separator needs ',', ';' or tab"},
+        {{"batch", input, "--separator"}, kExitFailure, "--separator needs ',', ';' or tab"},
+        {{"batch", input, "--decimal", ";"}, kExitFailure, "--decimal needs '.' or ','"},
         {{"batch", input, "--out", out, "--results", out + "/r.ods"},
          kExitFailure,
          "must end in .tsv, .csv or .xlsx"},
@@ -46,6 +49,39 @@ TEST(BatchCommand, ArgumentsAreCheckedBeforeAnythingIsWritten) {
     // Only the successful call wrote anything: the results, the checks and
     // the data files.
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator{}), 59);
+}
+
+// A file from a spreadsheet set to decimal commas: found and said, and
+// calculated as the comma file; given the wrong separator, it is refused.
+TEST(BatchCommand, ReadsSemicolonsAndDecimalCommas) {
+    test::TempDir dir;
+    const fs::path data = fs::path(QARVELION_TEST_DATA_DIR) / "batch";
+    const std::string comma = (data / "georoc_slice.csv").string();
+    const std::string semicolon = (data / "georoc_slice_semicolon.csv").string();
+    const std::string want = (dir.path() / "want").string();
+    const std::string got = (dir.path() / "got").string();
+    std::ostringstream stdoutText, stderrText;
+    ASSERT_EQ(runCli({"batch", comma, "--out", want}, stdoutText, stderrText, {}), kExitOk);
+    std::ostringstream semicolonOut, semicolonErr;
+    ASSERT_EQ(runCli({"batch", semicolon, "--out", got}, semicolonOut, semicolonErr, {}), kExitOk)
+        << semicolonErr.str();
+    EXPECT_NE(semicolonErr.str().find(
+                  "georoc_slice_semicolon.csv: CSV, fields separated by ';', decimal comma"),
+              std::string::npos)
+        << semicolonErr.str();
+    EXPECT_EQ(semicolonOut.str(), stdoutText.str());
+    for (const char* name : {"results.tsv", "checks.tsv", "MgFeCrAl100.dat"}) {
+        EXPECT_EQ(test::readFile(fs::path(got) / name), test::readFile(fs::path(want) / name))
+            << name;
+    }
+
+    std::ostringstream forcedOut, forcedErr;
+    EXPECT_EQ(runCli({"batch", semicolon, "--separator", ",", "--decimal", ".", "--out",
+                      (dir.path() / "forced").string()},
+                     forcedOut, forcedErr, {}),
+              kExitFailure);
+    EXPECT_NE(forcedErr.str().find("no column is titled by an oxide"), std::string::npos)
+        << forcedErr.str();
 }
 
 }  // namespace
