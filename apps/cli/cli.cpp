@@ -179,6 +179,9 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
     if (!staging.create(outDir, error)) {
         return fail(err, "cannot write to '" + outDir.string() + "': " + error);
     }
+    for (const std::string& name : staging.removedStale()) {
+        err << "qarvelion-cli: " << staleStagingFolderMessage((outDir / name).string()) << "\n";
+    }
 
     const fs::path absoluteInput = fs::absolute(input, ec);
     CliHost host(ec ? input : absoluteInput.string(), staging.path(), settings);

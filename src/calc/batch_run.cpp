@@ -340,6 +340,9 @@ BatchReport Batch::run() {
         fail("cannot write to '" + outDir.string() + "': " + error);
         return report_;
     }
+    for (const std::string& name : staging.removedStale()) {
+        line() << staleStagingFolderMessage((outDir / name).string()) << "\n";
+    }
     // A results file in the output folder is put in place together with the
     // diagram files; elsewhere it is renamed onto its name last.
     const fs::path resultsFolder =

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "cli.h"
+#include "common/staged_files.h"
 #include "test_config.h"
 #include "test_support.h"
 
@@ -82,6 +86,44 @@ TEST(BatchCommand, ReadsSemicolonsAndDecimalCommas) {
               kExitFailure);
     EXPECT_NE(forcedErr.str().find("no column is titled by an oxide"), std::string::npos)
         << forcedErr.str();
+}
+
+// A run killed while writing leaves its hidden staging folder in the output
+// folder; the next calc or batch there removes it and says so.
+TEST(BatchCommand, RunsRemoveTheStagingFolderOfAKilledRun) {
+    const fs::path data = QARVELION_TEST_DATA_DIR;
+    const std::vector<std::vector<std::string>> commands = {
+        {"calc", (data / "golden" / "sheet-101" / "input.dor").string()},
+        {"batch", (data / "batch" / "georoc_slice.csv").string()},
+    };
+    for (std::vector<std::string> args : commands) {
+        SCOPED_TRACE(args[0]);
+        test::TempDir dir;
+        const fs::path killed = dir.path() / ".qarvelion-run-k1ll3d";
+        fs::create_directory(killed);
+        test::writeFile(killed / "results.tsv", "partial");
+        StagingOwner owner = currentStagingOwner();
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        owner.pid = child;
+        ASSERT_TRUE(writeStagingMarker(killed, owner));
+
+        args.insert(args.end(), {"--out", dir.path().string()});
+        std::ostringstream stdoutText, stderrText;
+        ASSERT_EQ(runCli(args, stdoutText, stderrText, NumberFormatSettings{}), kExitOk)
+            << stderrText.str();
+        EXPECT_NE(stderrText.str().find("qarvelion-cli: removed a staging folder left by an "
+                                        "interrupted run: " +
+                                        killed.string() + "\n"),
+                  std::string::npos)
+            << stderrText.str();
+        EXPECT_FALSE(fs::exists(killed));
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            EXPECT_NE(entry.path().filename().string().rfind(".qarvelion-run-", 0), 0u)
+                << entry.path();
+        }
+    }
 }
 
 }  // namespace
