@@ -88,9 +88,9 @@ Delimited text (.csv, .tsv) is read whatever its name says: the field
 separator (",", ";" or tab) and the decimal character ("." or ",", as in
 "55,12") are found from the header and the first 20 rows, and the log says
 what was found ("fields separated by ';', decimal comma"). A file whose
-header and rows use different separators, or whose numbers use both decimal
-characters, is refused with the line. --separator and --decimal give them
-instead, for every delimited input of the run.
+header and rows use different separators, or with a column whose numbers
+use both decimal characters, is refused with the line. --separator and
+--decimal give them instead, for every delimited input of the run.
 
 Writes into DIR the 57 diagram data files and checks.tsv (as calc does), and
 the results table (two heading rows, then one row of 171 cells per analysis)

@@ -278,7 +278,7 @@ bool Batch::input(const fs::path& path) {
             kind = "analysis file";
         } else {
             kind = std::string(format == DelimitedFormat::Csv ? "CSV" : "TSV") + ", " +
-                   describeDialect(delimited->separator(), delimited->decimal());
+                   describeDialect(delimited->separator(), delimited->decimal(), o_.dialect);
         }
         source = std::move(delimited);
     }

@@ -164,6 +164,10 @@ struct SplitScore {
     std::size_t integers = 0;    // fields that are numbers with either decimal character
     DecimalSeen points, commas;  // fields that are numbers with only one of them
     std::size_t firstDataLine = 0;
+    // Per column, the same: a column with both is a file that mixes them
+    // (columns that differ may be texts such as spot lists "3,4").
+    std::vector<std::pair<DecimalSeen, DecimalSeen>> columns;
+    std::size_t mixedColumn = 0;  // from 1; 0: none
 
     std::size_t numbers() const { return integers + std::max(points.count, commas.count); }
     bool splits() const { return std::max(headerFields, width) >= 2; }
@@ -181,17 +185,21 @@ SplitScore scoreSplit(const std::vector<SampleRecord>& records, char separator) 
         if (isBlankRecord(record)) continue;
         if (score.firstDataLine == 0) score.firstDataLine = record.line;
         ++widths[record.fields.size()];
-        for (const std::string& f : record.fields) {
-            const std::string_view t = trimmedBlanks(f);
+        for (std::size_t column = 0; column < record.fields.size(); ++column) {
+            const std::string_view t = trimmedBlanks(record.fields[column]);
             if (t.empty()) continue;
             const bool point = isWholeNumber(t, '.');
             const bool comma = isWholeNumber(t, ',');
-            if (point && comma) {
-                ++score.integers;
-            } else if (point) {
-                score.points.add(record, t);
-            } else if (comma) {
-                score.commas.add(record, t);
+            if (point == comma) {
+                score.integers += point;
+                continue;
+            }
+            if (score.columns.size() <= column) score.columns.resize(column + 1);
+            (point ? score.points : score.commas).add(record, t);
+            auto& [columnPoints, columnCommas] = score.columns[column];
+            (point ? columnPoints : columnCommas).add(record, t);
+            if (score.mixedColumn == 0 && columnPoints.count > 0 && columnCommas.count > 0) {
+                score.mixedColumn = column + 1;
             }
         }
     }
@@ -213,9 +221,11 @@ bool betterSplit(const SplitScore& a, const SplitScore& b) {
 
 }  // namespace
 
-std::string describeDialect(char separator, char decimal) {
-    return joinedText({"fields separated by ", separatorName(separator), ", decimal ",
-                       decimal == ',' ? "comma" : "point"});
+std::string describeDialect(char separator, char decimal, const DelimitedDialect& given) {
+    return joinedText({"fields separated by ", separatorName(separator),
+                       given.separator != 0 ? " (as given)" : "", ", decimal ",
+                       decimal == ',' ? "comma" : "point",
+                       given.decimal != 0 ? " (as given)" : ""});
 }
 
 bool separatorNamed(std::string_view name, char& separator) {
@@ -340,14 +350,16 @@ bool DelimitedReader::detectDialect(const DelimitedDialect& given) {
     if (given.decimal != 0) {
         decimal_ = given.decimal;
     } else {
-        if (chosen.points.count > 0 && chosen.commas.count > 0) {
-            const bool pointFirst = chosen.points.line <= chosen.commas.line;
-            const DecimalSeen& a = pointFirst ? chosen.points : chosen.commas;
-            const DecimalSeen& b = pointFirst ? chosen.commas : chosen.points;
+        if (chosen.mixedColumn > 0) {
+            const auto& [points, commas] = chosen.columns[chosen.mixedColumn - 1];
+            const bool pointFirst = points.line <= commas.line;
+            const DecimalSeen& a = pointFirst ? points : commas;
+            const DecimalSeen& b = pointFirst ? commas : points;
             return fail(joinedText(
-                {"line ", std::to_string(a.line), " has \"", a.field, "\" with a decimal ",
-                 pointFirst ? "point" : "comma", " but line ", std::to_string(b.line), " has \"",
-                 b.field, "\" with a decimal ", pointFirst ? "comma" : "point",
+                {"column ", std::to_string(chosen.mixedColumn), ": line ", std::to_string(a.line),
+                 " has \"", a.field, "\" with a decimal ", pointFirst ? "point" : "comma",
+                 " but line ", std::to_string(b.line), " has \"", b.field, "\" with a decimal ",
+                 pointFirst ? "comma" : "point",
                  ": save the file with one decimal character, or name the one to read"}));
         }
         decimal_ = chosen.decimal();

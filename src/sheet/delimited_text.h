@@ -30,8 +30,9 @@ struct DelimitedDialect {
     char decimal = 0;    // '.' or ','
 };
 
-// "fields separated by ';', decimal comma", as the log says what was found.
-std::string describeDialect(char separator, char decimal);
+// "fields separated by ';', decimal comma", as the log says what was found;
+// what was given rather than found is marked "(as given)".
+std::string describeDialect(char separator, char decimal, const DelimitedDialect& given = {});
 
 // A separator as a user names it ("," ";" "tab" or a tab character) and a
 // decimal character ("." or ","); false for anything else.
@@ -59,13 +60,14 @@ class DelimitedReader {
     // found from the first records (up to 20, within the first MiB): each
     // of ",", ";" and tab splits them, and the one that gives the most
     // fields that are numbers wins (then: the header as wide as the rows,
-    // the most rows of one width); the decimal character is the one those
-    // numbers are written with. A ";" file with decimal commas read with ","
-    // splits every number at its comma into fields that are no numbers, so
-    // the numbers decide where the header alone cannot. Refused: a header
-    // with one separator over rows with another, numbers with both decimal
-    // characters, and (while reading) a row of one field that another
-    // separator splits into many.
+    // the most rows of one width); the decimal character is the one most of
+    // those numbers are written with. A ";" file with decimal commas read
+    // with "," splits every number at its comma into fields that are no
+    // numbers, so the numbers decide where the header alone cannot. A header
+    // of one title is one column. Refused: a header with one separator over
+    // rows with another, a column with both decimal characters, and (while
+    // reading) a row of one field that another separator splits into half
+    // the header's fields or more.
     bool open(const std::filesystem::path& path, DelimitedFormat format,
               const DelimitedLimits& limits = {}, const DelimitedDialect& dialect = {});
     // Reads from bytes held by the caller (which must outlive the reader).

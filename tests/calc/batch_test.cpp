@@ -501,7 +501,8 @@ TEST(BatchRun, SeparatorsAndDecimalCommasGiveTheSameResults) {
         {dir.path() / "tabs.tsv", {}, "tabs.tsv: TSV, fields separated by tabs, decimal comma;"},
         {dir.path() / "tabs.csv", {}, "tabs.csv: CSV, fields separated by tabs, decimal comma;"},
         {dir.path() / "semicolons.tsv", {}, "fields separated by ';', decimal comma;"},
-        {semicolon, {';', ','}, "fields separated by ';', decimal comma;"},
+        {semicolon, {';', ','}, "fields separated by ';' (as given), decimal comma (as given);"},
+        {semicolon, {0, ','}, "fields separated by ';', decimal comma (as given);"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.filename().string() + (c.given.separator ? " (given)" : ""));
@@ -536,8 +537,8 @@ TEST(BatchRun, MixedSeparatorsAreRefusedWithTheirLine) {
          "cannot read '" + (dir.path() / "header.csv").string() +
              "': line 1 (the header) has its fields separated by ',' but line 2 by ';'"},
         {"decimal.csv",
-         "line 2 has \"0,2658\" with a decimal comma but line 10 has \"0.359345\" with a "
-         "decimal point"},
+         "column 7: line 2 has \"0,2658\" with a decimal comma but line 10 has \"0.359345\" "
+         "with a decimal point"},
     };
     for (const auto& [name, error] : cases) {
         SCOPED_TRACE(name);
