@@ -367,11 +367,12 @@ bool DelimitedReader::detectDialect(const DelimitedDialect& given) {
     return true;
 }
 
-bool DelimitedReader::checkMixedRecord() {
+bool DelimitedReader::checkMixedRecord(bool quoted) {
     // A record of one field under a header of several: read as it stands it
     // would be one long name with no values. When another separator splits
     // it into half the header's fields or more, the file mixes separators.
-    if (!separatorFound_ || fields_.size() != 1 || headerFields_ < 2) return true;
+    // A quoted field is a text written so on purpose.
+    if (!separatorFound_ || quoted || fields_.size() != 1 || headerFields_ < 2) return true;
     const std::string_view f = fields_[0];
     for (char c : kSeparators) {
         if (c == separator_) continue;
@@ -579,6 +580,7 @@ bool DelimitedReader::next() {
         if (!more) return false;
         if (complete) {
             recordLine_ = line_;
+            const bool quoted = length > 0 && buf_[begin_] == kQuote;
             if (block) {
                 splitBlockRecord(length);
             } else {
@@ -587,7 +589,7 @@ bool DelimitedReader::next() {
             if (!error_.empty()) return false;
             if (!block) {
                 if (recordLine_ == 1) headerFields_ = fields_.size();
-                if (!checkMixedRecord()) return false;
+                if (!checkMixedRecord(quoted)) return false;
             }
             std::size_t end = begin_ + length;
             if (end < end_) {

@@ -106,7 +106,7 @@ class DelimitedReader {
     void splitRecord(std::size_t length);
     void splitBlockRecord(std::size_t length);
     bool detectDialect(const DelimitedDialect& given);
-    bool checkMixedRecord();
+    bool checkMixedRecord(bool quoted);
 
     DelimitedFormat format_ = DelimitedFormat::Csv;
     DelimitedLimits limits_;

@@ -242,14 +242,15 @@ TEST(DelimitedReader, FindsTheSeparatorAndDecimalCharacter) {
          ',',
          '.',
          {{"Sample", "Spots", "SiO2"}, {"a", "3,4", "55.12"}, {"b", "5,6", "54.1"}}},
-        {"a comment line of one field is kept",
-         "Sample;SiO2;Al2O3;Cr2O3;FeO\na;1,5;2;3;4\nsource: a, b\n",
+        {"comment lines of one field are kept",
+         "Sample;SiO2;Al2O3;Cr2O3;FeO\na;1,5;2;3;4\nsource: a, b\n\"note: a, b, c, d, e\"\n",
          csv,
          ';',
          ',',
          {{"Sample", "SiO2", "Al2O3", "Cr2O3", "FeO"},
           {"a", "1,5", "2", "3", "4"},
-          {"source: a, b"}}},
+          {"source: a, b"},
+          {"note: a, b, c, d, e"}}},
     };
     for (const DialectCase& c : cases) {
         SCOPED_TRACE(c.name);
