@@ -103,6 +103,7 @@ TEST(BatchCommand, RunsRemoveTheStagingFolderOfAKilledRun) {
         fs::create_directory(killed);
         test::writeFile(killed / "results.tsv", "partial");
         StagingOwner owner = currentStagingOwner();
+        if (owner.boot.empty()) GTEST_SKIP() << "this system does not tell its processes apart";
         const pid_t child = ::fork();
         if (child == 0) ::_exit(0);
         ::waitpid(child, nullptr, 0);
