@@ -24,6 +24,7 @@ namespace {
 constexpr const char* kUsage =
     R"USAGE(Usage: qarvelion-cli calc FILE [--out DIR] [--xlsx RESULTS.xlsx]
        qarvelion-cli batch INPUT... [--out DIR] [--results FILE.tsv|.csv|.xlsx]
+                           [--separator ','|';'|tab] [--decimal '.'|',']
        qarvelion-cli --help
 
 FILE is an analysis file (.dor), or a workbook (.xlsx or .xls) laid out like
@@ -84,6 +85,14 @@ the one before. Two layouts, told apart by the header row:
     otherwise. Without a sample-name column a row is named by its number.
 Columns that are not used are listed once; a cell that is no number is
 reported with its row and column and read as the sheet reads it.
+
+Delimited text (.csv, .tsv) is read whatever its name says: the field
+separator (",", ";" or tab) and the decimal character ("." or ",", as in
+"55,12") are found from the header and the first 20 rows, and the log says
+what was found ("fields separated by ';', decimal comma"). A file whose
+header and rows use different separators, or with a column whose numbers
+use both decimal characters, is refused with the line. --separator and
+--decimal give them instead, for every delimited input of the run.
 
 Writes into DIR the 57 diagram data files and checks.tsv (as calc does), and
 the results table (two heading rows, then one row of 171 cells per analysis)
@@ -195,6 +204,9 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
     if (!staging.create(outDir, error)) {
         return fail(err, "cannot write to '" + outDir.string() + "': " + error);
     }
+    for (const std::string& name : staging.removedStale()) {
+        err << "qarvelion-cli: " << staleStagingFolderMessage((outDir / name).string()) << "\n";
+    }
 
     const fs::path absoluteInput = fs::absolute(input, ec);
     CliHost host(ec ? input : absoluteInput.string(), staging.path(), settings);
@@ -275,6 +287,14 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         } else if (args[i] == "--results") {
             if (i + 1 >= args.size()) return fail(err, "--results needs a file name");
             options.resultsFile = args[++i];
+        } else if (args[i] == "--separator") {
+            if (i + 1 >= args.size() || !separatorNamed(args[++i], options.dialect.separator)) {
+                return fail(err, "--separator needs ',', ';' or tab");
+            }
+        } else if (args[i] == "--decimal") {
+            if (i + 1 >= args.size() || !decimalNamed(args[++i], options.dialect.decimal)) {
+                return fail(err, "--decimal needs '.' or ','");
+            }
         } else if (args[i] == "--help" || args[i] == "-h") {
             out << kUsage;
             return kExitOk;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "calc/read_number.h"
+#include "common/text_encoding.h"
 
 namespace qarv {
 namespace {
@@ -42,8 +43,8 @@ constexpr std::array<std::string_view, 10> kFeOTotalTitles = {
 // Titles of a total-iron column given as Fe2O3 (as laser-ablation data and
 // many databases give it), normalised.
 constexpr std::array<std::string_view, 9> kFe2O3TotalTitles = {
-    "fe2o3t",       "fe2o3(t)", "fe2o3*",       "fe2o3tot",  "fe2o3(tot)",
-    "fe2o3total",   "fe2o3(total)", "fe2o3tot.", "fe2o3(tot.)"};
+    "fe2o3t",     "fe2o3(t)",     "fe2o3*",    "fe2o3tot",   "fe2o3(tot)",
+    "fe2o3total", "fe2o3(total)", "fe2o3tot.", "fe2o3(tot.)"};
 
 // Sample-name titles, normalised, in order of preference.
 constexpr std::array<std::string_view, 13> kSampleTitles = {
@@ -90,7 +91,12 @@ std::string joinedText(std::initializer_list<std::string_view> parts) {
 }
 
 std::string quoted(std::string_view title) {
-    return joinedText({"\"", title, "\""});
+    return joinedText({"\"", escapedInvisibles(title), "\""});
+}
+
+// A title as it is compared with the sheet's titles.
+std::string visibleLowered(std::string_view title) {
+    return lowered(trimmed(withoutInvisibles(title)));
 }
 
 std::string describeTarget(const ColumnTarget& t) {
@@ -122,6 +128,23 @@ std::string cleanName(std::string name) {
     return name;
 }
 
+// A warning for each column used although its title holds invisible
+// characters, which a user cannot see in the file.
+void warnOfInvisibles(BatchLayout& layout) {
+    for (std::size_t i = 0; i < layout.titles.size() && i < layout.columns.size(); ++i) {
+        if (layout.columns[i].kind == ColumnTarget::Kind::Ignored) continue;
+        std::vector<std::string> removed;
+        const std::string visible = withoutInvisibles(layout.titles[i], &removed);
+        if (removed.empty()) continue;
+        std::string names;
+        for (const std::string& r : removed) names += (names.empty() ? "" : ", ") + r;
+        layout.warnings.push_back(
+            joinedText({"column ", std::to_string(i + 1), " is titled ", quoted(layout.titles[i]),
+                        ": read as ", quoted(trimmed(visible)),
+                        ", without the invisible characters ", names}));
+    }
+}
+
 bool isBlank(std::string_view s) {
     for (char c : s) {
         if (c != ' ' && c != '\t') return false;
@@ -133,7 +156,7 @@ bool isBlank(std::string_view s) {
 double readCell(const BatchRecord& record, std::size_t column, std::vector<CellNote>& notes) {
     const std::string_view raw = record.raw(column);
     if (raw.empty()) return 0;
-    const NumberScan scan = scanNumber(raw);
+    const NumberScan scan = scanNumber(raw, record.decimal());
     std::size_t end = raw.size();
     while (end > scan.length && raw[end - 1] == ' ') --end;
     if (scan.length == 0 || scan.length != end) {
@@ -255,7 +278,7 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
                                  t.kind == ColumnTarget::Kind::FeOTotal ||
                                  t.kind == ColumnTarget::Kind::Fe2O3Total;
         if (oxideColumn && block != RowBlock::Oxyspinel && block != RowBlock::None &&
-            readNumber(record.raw(i)) != 0) {
+            readNumber(record.raw(i), record.decimal()) != 0) {
             leftOut(i);
         }
         if (t.kind == ColumnTarget::Kind::Element && elements[t.index] != 0) {
@@ -291,7 +314,7 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
 
 std::string normalisedTitle(std::string_view title, std::string* unit) {
     std::string key;
-    for (char c : trimmed(title)) {
+    for (char c : trimmed(withoutInvisibles(title))) {
         if (c == ' ' || c == '_' || c == '\t') continue;
         key.push_back(lower(c));
     }
@@ -354,7 +377,7 @@ BatchLayout detectLayout(const std::vector<std::string>& header, std::string& er
     BatchLayout layout;
     layout.titles = header;
     const auto& sheet = sheetColumns();
-    const std::string first = header.empty() ? std::string() : lowered(trimmed(header[0]));
+    const std::string first = header.empty() ? std::string() : visibleLowered(header[0]);
     const bool withRowNumbers = first == lowered(sheet[0].header);
     if (withRowNumbers || first == lowered(sheet[kOxySampleColumn].header)) {
         layout.kind =
@@ -367,7 +390,7 @@ BatchLayout detectLayout(const std::vector<std::string>& header, std::string& er
             if (column >= 1 && column <= kLastDataColumn) {
                 t = {ColumnTarget::Kind::SheetColumn, column};
                 const std::string_view want = sheet[column].header;
-                if (!want.empty() && lowered(trimmed(header[i])) != lowered(want)) {
+                if (!want.empty() && visibleLowered(header[i]) != lowered(want)) {
                     layout.warnings.push_back(joinedText(
                         {"column ", std::to_string(i + 1), " is titled ", quoted(header[i]),
                          " where the sheet has ", quoted(want), "; it is read as ", quoted(want)}));
@@ -377,6 +400,7 @@ BatchLayout detectLayout(const std::vector<std::string>& header, std::string& er
             }
             layout.columns.push_back(t);
         }
+        warnOfInvisibles(layout);
         return layout;
     }
 
@@ -451,7 +475,8 @@ BatchLayout detectLayout(const std::vector<std::string>& header, std::string& er
         }
         anyValue = anyValue || t.kind == ColumnTarget::Kind::Oxide ||
                    t.kind == ColumnTarget::Kind::FeOTotal ||
-                   t.kind == ColumnTarget::Kind::Fe2O3Total || t.kind == ColumnTarget::Kind::Element;
+                   t.kind == ColumnTarget::Kind::Fe2O3Total ||
+                   t.kind == ColumnTarget::Kind::Element;
         layout.used.push_back(quoted(header[i]) + " as " + describeTarget(t));
         if (t.kind == ColumnTarget::Kind::SampleName) layout.hasSampleColumn = true;
     }
@@ -462,6 +487,7 @@ BatchLayout detectLayout(const std::vector<std::string>& header, std::string& er
              "): where a row has FeO and Fe2O3 they are used; else its total iron as FeO; "
              "else its total iron as Fe2O3, divided by 1.1113"}));
     }
+    warnOfInvisibles(layout);
     if (!anyValue) {
         error =
             "no column is titled by an oxide (\"SiO2\", \"Al2O3\" ...) or an element (\"Cu\", "

@@ -64,13 +64,16 @@ BatchLayout analysisFileLayout();
 
 // The layout a header row describes; error is set (and the layout has no
 // used column) when the header names no oxide or element and is not the
-// sheet's own.
+// sheet's own. Titles are shown with their invisible characters as escapes
+// ("\uFEFFSiO2"); a column used although its title holds some gets a
+// warning naming them.
 BatchLayout detectLayout(const std::vector<std::string>& header, std::string& error);
 
 // The header title reduced to what is compared: ASCII letters lower-cased,
-// blanks, underscores and a weight-percent unit ("(wt%)", "[wt.%]", " wt%",
-// "%") removed. unit receives any other bracketed unit ("ppm"), which makes
-// the column unusable as wt%.
+// invisible characters (a byte-order mark, zero-width or no-break spaces,
+// control characters), blanks, underscores and a weight-percent unit
+// ("(wt%)", "[wt.%]", " wt%", "%") removed. unit receives any other bracketed unit ("ppm"), which
+// makes the column unusable as wt%.
 std::string normalisedTitle(std::string_view title, std::string* unit = nullptr);
 
 // One input record as the batch sees it.
@@ -80,6 +83,8 @@ class BatchRecord {
     virtual std::size_t size() const = 0;
     virtual std::string_view raw(std::size_t i) const = 0;  // for numbers
     virtual std::string text(std::size_t i) const = 0;      // UTF-8, for names
+    // The decimal character of the numbers in raw(): '.' or ','.
+    virtual char decimal() const { return '.'; }
 };
 
 // Something about one cell worth telling the user.

@@ -11,6 +11,7 @@
 #include "calc/row_calculation.h"
 #include "calc/sheet_import.h"
 #include "common/staged_files.h"
+#include "common/text_encoding.h"
 #include "diagrams/diagram_data_files.h"
 #include "results/results_file.h"
 #include "results/results_layout.h"
@@ -44,13 +45,16 @@ class RecordSource : public BatchRecord {
 
 class DelimitedSource : public RecordSource {
   public:
-    bool open(const fs::path& path, DelimitedFormat format) { return reader_.open(path, format); }
+    bool open(const fs::path& path, DelimitedFormat format, const DelimitedDialect& dialect) {
+        return reader_.open(path, format, {}, dialect);
+    }
     bool next() override { return reader_.next(); }
     std::size_t line() const override { return reader_.line(); }
     std::string error() const override { return reader_.error(); }
     std::size_t size() const override { return reader_.fieldCount(); }
     std::string_view raw(std::size_t i) const override { return reader_.field(i); }
     std::string text(std::size_t i) const override { return reader_.fieldText(i); }
+    char decimal() const override { return reader_.decimal(); }
     char separator() const { return reader_.separator(); }
 
   private:
@@ -158,7 +162,9 @@ std::string Batch::columnTitle(const BatchLayout& layout, std::size_t column) co
                 std::string(sheetColumns()[column + 1].header) + ")";
     } else {
         title = "column " + std::to_string(column + 1);
-        if (column < layout.titles.size()) title += " \"" + layout.titles[column] + "\"";
+        if (column < layout.titles.size()) {
+            title += " \"" + escapedInvisibles(layout.titles[column]) + "\"";
+        }
     }
     return title;
 }
@@ -177,7 +183,8 @@ void Batch::note(const fs::path& path, const RecordSource& source, const BatchLa
     switch (n.kind) {
         case CellNote::Kind::NotANumber:
             out << shortText(source.text(n.column)) << " is no number; read as "
-                << formatNumber(readNumber(source.raw(n.column)), NumberForm::Plain, {});
+                << formatNumber(readNumber(source.raw(n.column), source.decimal()),
+                                NumberForm::Plain, {});
             break;
         case CellNote::Kind::LeftOut:
             out << "value left out: the row is an analysis of another block";
@@ -272,17 +279,14 @@ bool Batch::input(const fs::path& path) {
                         "': unknown kind of file (use .csv, .tsv, .xlsx, .xls or .dor)");
         }
         auto delimited = std::make_unique<DelimitedSource>();
-        if (!delimited->open(path, format)) {
+        if (!delimited->open(path, format, o_.dialect)) {
             return fail("cannot read '" + path.string() + "': " + delimited->error());
         }
         if (format == DelimitedFormat::AnalysisFile) {
             kind = "analysis file";
         } else {
-            const char sep = delimited->separator();
-            kind = std::string(format == DelimitedFormat::Csv ? "CSV" : "TSV") + ", separated by " +
-                   (sep == '\t'  ? "tabs"
-                    : sep == ';' ? "semicolons"
-                                 : "commas");
+            kind = std::string(format == DelimitedFormat::Csv ? "CSV" : "TSV") + ", " +
+                   describeDialect(delimited->separator(), delimited->decimal(), o_.dialect);
         }
         source = std::move(delimited);
     }
@@ -338,6 +342,9 @@ BatchReport Batch::run() {
     if (!staging.create(outDir, error)) {
         fail("cannot write to '" + outDir.string() + "': " + error);
         return report_;
+    }
+    for (const std::string& name : staging.removedStale()) {
+        line() << staleStagingFolderMessage((outDir / name).string()) << "\n";
     }
     // A results file in the output folder is put in place together with the
     // diagram files; elsewhere it is renamed onto its name last.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "results/number_format.h"
+#include "sheet/delimited_text.h"
 
 namespace qarv {
 
@@ -35,6 +36,9 @@ struct BatchOptions {
     // .tsv, .csv or .xlsx; empty: results.tsv in outDir.
     std::filesystem::path resultsFile;
     NumberFormatSettings settings;
+    // The separator and decimal character of delimited-text inputs; what is
+    // not given is found from each file's first records.
+    DelimitedDialect dialect;
     // Cell notes (no number, left out) shown per input; the rest are counted.
     std::size_t notesPerInput = 20;
     // Each log line starts with this.

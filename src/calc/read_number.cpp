@@ -22,7 +22,7 @@ constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-bool simpleDecimalValue(std::string_view text, double& value) {
+bool simpleDecimalValue(std::string_view text, double& value, char decimal) {
     // A mantissa below 2^53 and a power of ten up to 10^22 are both exact,
     // so their one quotient is the correctly rounded value.
     const char* p = text.data();
@@ -39,7 +39,7 @@ bool simpleDecimalValue(std::string_view text, double& value) {
     if (intEnd == start) return false;  // ".5", "-", "" and text go the general way
     int fraction = 0;
     if (p < end) {
-        if (*p != '.') return false;
+        if (*p != decimal) return false;
         ++p;
         const char* const fracStart = p;
         while (p < end && static_cast<unsigned>(*p - '0') < 10) {
@@ -52,7 +52,7 @@ bool simpleDecimalValue(std::string_view text, double& value) {
     // At most 15 significant digits (leading zeros do not count), so the
     // mantissa is exact; and the power of ten must be exact too.
     const char* first = start;
-    while (first < p && (*first == '0' || *first == '.')) ++first;
+    while (first < p && (*first == '0' || *first == decimal)) ++first;
     const long significant = (p - first) - (first < intEnd && fraction > 0 ? 1 : 0);
     if (significant > 15 || fraction > 22) return false;
     const double v = static_cast<double>(mantissa) / kExactPow10[fraction];
@@ -60,11 +60,11 @@ bool simpleDecimalValue(std::string_view text, double& value) {
     return true;
 }
 
-NumberScan scanNumber(std::string_view text) {
+NumberScan scanNumber(std::string_view text, char decimal) {
     // The common cell, a plain decimal and nothing else, is read at once.
     if (!text.empty() && text[0] != ' ') {
         double quick;
-        if (simpleDecimalValue(text, quick)) return {quick, text.size()};
+        if (simpleDecimalValue(text, quick, decimal)) return {quick, text.size()};
     }
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -100,7 +100,7 @@ NumberScan scanNumber(std::string_view text) {
     const std::size_t intStart = i;
     while (i < n && isDigit(text[i])) digit(text[i++], false);
     bool haveDigits = i > intStart;
-    if (i < n && text[i] == '.') {
+    if (i < n && text[i] == decimal) {
         const std::size_t fracStart = i + 1;
         std::size_t j = fracStart;
         while (j < n && isDigit(text[j])) ++j;
@@ -152,13 +152,13 @@ NumberScan scanNumber(std::string_view text) {
     return {value, i};
 }
 
-double readNumber(std::string_view text) {
-    return scanNumber(text).value;
+double readNumber(std::string_view text, char decimal) {
+    return scanNumber(text, decimal).value;
 }
 
-bool isWholeNumber(std::string_view text) {
+bool isWholeNumber(std::string_view text, char decimal) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    const NumberScan scan = scanNumber(text);
+    const NumberScan scan = scanNumber(text, decimal);
     return scan.length > 0 && scan.length == text.size();
 }
 

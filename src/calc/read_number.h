@@ -9,10 +9,12 @@ namespace qarv {
 // skipped, then the longest leading decimal number is read (optional sign;
 // digits with an optional period and digits, or a period and digits; an
 // exponent letter E, e, D or d with optional sign, counted only when digits
-// follow it). The period is the only decimal character, so "12,5" reads 12.
-// Text that does not begin with a number reads 0, and so does a number too
-// large for a double. Never fails.
-double readNumber(std::string_view text);
+// follow it). The period is the decimal character, so "12,5" reads 12,
+// unless decimal names another: with ',' "12,5" reads exactly as "12.5" and
+// "12.5" reads 12 (delimited text written with decimal commas). Text that
+// does not begin with a number reads 0, and so does a number too large for a
+// double. Never fails.
+double readNumber(std::string_view text, char decimal = '.');
 
 // readNumber's value together with how much of the text it took: length is
 // the number of characters read (leading blanks included), 0 when the text
@@ -21,16 +23,16 @@ struct NumberScan {
     double value = 0;
     std::size_t length = 0;
 };
-NumberScan scanNumber(std::string_view text);
+NumberScan scanNumber(std::string_view text, char decimal = '.');
 
 // The value of a plain decimal text (an optional minus sign, digits, and a
-// period with digits) of at most 15 significant digits, exactly as
-// from_chars gives it; false for any other text, which needs the general
+// decimal character with digits) of at most 15 significant digits, exactly
+// as from_chars gives it; false for any other text, which needs the general
 // conversion.
-bool simpleDecimalValue(std::string_view text, double& value);
+bool simpleDecimalValue(std::string_view text, double& value, char decimal = '.');
 
 // Whether the text is one number and nothing else but blanks around it; an
 // empty or blank text is no number either.
-bool isWholeNumber(std::string_view text);
+bool isWholeNumber(std::string_view text, char decimal = '.');
 
 }  // namespace qarv

@@ -1,7 +1,9 @@
 #include "common/text_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 namespace qarv {
 namespace {
@@ -111,6 +113,138 @@ bool fitsWindows1252(std::string_view utf8) {
         i += len;
     }
     return true;
+}
+
+namespace {
+
+// Bytes of the head looked at for zero bytes.
+constexpr std::size_t kSniffBytes = 256;
+
+// Whether, in the first whole units of `width` bytes, the bytes at the
+// positions marked in zeroMask are zero and the unit is not all zero: ASCII
+// text in a wide encoding. Most units must fit; one unit that does not (a
+// character beyond ASCII and Latin-1) is allowed per eight.
+bool looksWide(std::string_view head, std::size_t width, unsigned zeroMask) {
+    const std::size_t units = std::min(head.size(), kSniffBytes) / width;
+    if (units < 2) return false;
+    std::size_t fitting = 0;
+    for (std::size_t u = 0; u < units; ++u) {
+        bool fits = false;
+        for (std::size_t b = 0; b < width; ++b) {
+            const bool zero = head[u * width + b] == '\0';
+            const bool mustBeZero = (zeroMask >> b) & 1u;
+            if (mustBeZero && !zero) {
+                fits = false;
+                break;
+            }
+            if (!mustBeZero && !zero) fits = true;
+        }
+        fitting += fits;
+    }
+    return fitting * 8 >= units * 7;
+}
+
+}  // namespace
+
+std::string wideEncodingOf(std::string_view head) {
+    // UTF-32 first: its little-endian byte-order mark starts like UTF-16's.
+    if (head.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return "UTF-32 (little-endian)";
+    if (head.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return "UTF-32 (big-endian)";
+    if (head.starts_with("\xFF\xFE")) return "UTF-16 (little-endian)";
+    if (head.starts_with("\xFE\xFF")) return "UTF-16 (big-endian)";
+    if (looksWide(head, 4, 0b1110)) return "UTF-32 (little-endian, without a byte-order mark)";
+    if (looksWide(head, 4, 0b0111)) return "UTF-32 (big-endian, without a byte-order mark)";
+    if (looksWide(head, 2, 0b10)) return "UTF-16 (little-endian, without a byte-order mark)";
+    if (looksWide(head, 2, 0b01)) return "UTF-16 (big-endian, without a byte-order mark)";
+    return {};
+}
+
+std::string wideEncodingMessage(std::string_view encoding) {
+    std::string message = "the file is ";
+    message += encoding;
+    message += " text, which is not read: save it as UTF-8 (or Windows-1252)";
+    return message;
+}
+
+bool isInvisibleCharacter(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xA0 || cp == 0xAD ||
+           (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202F) ||
+           (cp >= 0x2060 && cp <= 0x2064) || cp == 0xFEFF;
+}
+
+namespace {
+
+std::string escapeOf(char32_t cp) {
+    char buf[12];
+    std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(cp));
+    return buf;
+}
+
+std::string_view invisibleName(char32_t cp) {
+    switch (cp) {
+        case 0xFEFF:
+            return "byte-order mark";
+        case 0xA0:
+            return "no-break space";
+        case 0x202F:
+            return "narrow no-break space";
+        case 0xAD:
+            return "soft hyphen";
+        case 0x200B:
+            return "zero-width space";
+        case 0x200C:
+            return "zero-width non-joiner";
+        case 0x200D:
+            return "zero-width joiner";
+        case 0x2060:
+            return "word joiner";
+        default:
+            return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) ? "control character"
+                                                           : "invisible formatting character";
+    }
+}
+
+// Calls visible(bytes) for each run of visible text (and bytes that are no
+// valid UTF-8) and invisible(cp) for each invisible character.
+template <typename Visible, typename Invisible>
+void splitInvisibles(std::string_view utf8, Visible visible, Invisible invisible) {
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(utf8, i, cp);
+        if (len > 0 && isInvisibleCharacter(cp)) {
+            visible(utf8.substr(runStart, i - runStart));
+            invisible(cp);
+            i += len;
+            runStart = i;
+        } else {
+            i += len > 0 ? len : 1;
+        }
+    }
+    visible(utf8.substr(runStart));
+}
+
+}  // namespace
+
+std::string escapedInvisibles(std::string_view utf8) {
+    std::string out;
+    splitInvisibles(
+        utf8, [&](std::string_view run) { out += run; }, [&](char32_t cp) { out += escapeOf(cp); });
+    return out;
+}
+
+std::string withoutInvisibles(std::string_view utf8, std::vector<std::string>* removed) {
+    std::string out;
+    splitInvisibles(
+        utf8, [&](std::string_view run) { out += run; },
+        [&](char32_t cp) {
+            if (removed == nullptr) return;
+            std::string entry = escapeOf(cp) + " (" + std::string(invisibleName(cp)) + ")";
+            if (std::find(removed->begin(), removed->end(), entry) == removed->end()) {
+                removed->push_back(std::move(entry));
+            }
+        });
+    return out;
 }
 
 }  // namespace qarv

@@ -1,9 +1,11 @@
 #pragma once
 // Conversion between the program's UTF-8 text and the Windows-1252 bytes that
-// analysis files and diagram data files hold on disk.
+// analysis files and diagram data files hold on disk; what a text file that
+// is neither is written in; characters a title shows nothing of.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qarv {
 
@@ -18,5 +20,29 @@ std::string encodeWindows1252(std::string_view utf8);
 
 // Whether encodeWindows1252 keeps every character of the text.
 bool fitsWindows1252(std::string_view utf8);
+
+// The encoding of a text whose first bytes are these, when it is one of the
+// 16- or 32-bit encodings that the program does not read: "UTF-32
+// (little-endian)", "UTF-16 (big-endian, without a byte-order mark)" ...
+// (a text without byte-order mark is told by the zero bytes of its ASCII
+// characters). Empty for UTF-8, Windows-1252 and anything else.
+std::string wideEncodingOf(std::string_view head);
+
+// The reader's message for such a file: what it is and what to do.
+std::string wideEncodingMessage(std::string_view encoding);
+
+// Characters that show nothing or look like a blank: control characters,
+// the no-break space, zero-width spaces and joiners, the word joiner and
+// the byte-order mark (U+FEFF).
+bool isInvisibleCharacter(char32_t cp);
+
+// The UTF-8 text with each invisible character written as an escape
+// ("\uFEFF"), so that a message shows it.
+std::string escapedInvisibles(std::string_view utf8);
+
+// The text without its invisible characters; removed receives each once,
+// in order of appearance, as its escape and name ("\\uFEFF (byte-order
+// mark)").
+std::string withoutInvisibles(std::string_view utf8, std::vector<std::string>* removed = nullptr);
 
 }  // namespace qarv

@@ -36,6 +36,10 @@ AnalysisFileText parseAnalysisFile(std::string_view bytes) {
         result.error = "the file is empty";
         return result;
     }
+    if (const std::string wide = wideEncodingOf(bytes); !wide.empty()) {
+        result.error = wideEncodingMessage(wide);
+        return result;
+    }
     if (bytes.front() != kQuote) {
         result.error = "not an analysis file (it does not start with a double quote)";
         return result;
@@ -56,6 +60,11 @@ AnalysisFileText parseAnalysisFile(std::string_view bytes) {
             continue;
         }
         break;
+    }
+    // Rows end with CR (a line feed after it belongs to the break); a bare
+    // line feed, as a file edited on Linux has, ends a row as well.
+    for (std::size_t k = 0; k < block.size(); ++k) {
+        if (block[k] == '\n' && (k == 0 || block[k - 1] != '\r')) block[k] = '\r';
     }
     result.ok = true;
     result.blockText = decodeWindows1252(block);

@@ -1,7 +1,8 @@
 #pragma once
 // Analysis files (.dor): the sheet's data area as one quoted block text,
 // Windows-1252 on disk, followed by CR LF. A double quote inside a cell is
-// written doubled ("") and read back as one.
+// written doubled ("") and read back as one. Rows are written ending in CR;
+// CR LF and a bare LF end a row too when read.
 
 #include <filesystem>
 #include <string>
@@ -29,8 +30,8 @@ struct AnalysisFileText {
 // The bytes of an analysis file holding the given block text.
 std::string analysisFileBytes(std::string_view blockText);
 // The block text inside an analysis file's bytes (a doubled quote read as
-// one); fails when the bytes do not start with a double quote or the
-// closing quote is missing.
+// one, a bare LF as CR); fails when the bytes do not start with a double
+// quote, the closing quote is missing or the text is UTF-16 or UTF-32.
 AnalysisFileText parseAnalysisFile(std::string_view bytes);
 
 // Reads a file's block text.

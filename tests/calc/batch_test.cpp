@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "calc/batch_input.h"
@@ -353,8 +355,8 @@ TEST(BatchRun, TotalIronAsFe2O3IsReadAsFeO) {
         const char* feO;
         const char* fe2O3;
     };
-    const Want want[] = {{"15.600", "0.000"}, {"15.600", "0.000"}, {"14.000", "2.000"},
-                         {"0.000", "17.300"}};
+    const Want want[] = {
+        {"15.600", "0.000"}, {"15.600", "0.000"}, {"14.000", "2.000"}, {"0.000", "17.300"}};
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(cell(r + 1, rc::kOxySample));
         EXPECT_EQ(cell(r + 1, rc::kOxides + FeO), want[r].feO);
@@ -375,7 +377,9 @@ TEST(BatchRun, EmptyAndHeaderOnlyInputsGiveNoRows) {
               dir.path() / "out");
     ASSERT_TRUE(o.report.ok) << o.report.error;
     EXPECT_EQ(o.report.rows, 1u);
-    EXPECT_NE(o.log.find("empty.csv: CSV, separated by commas; empty"), std::string::npos) << o.log;
+    EXPECT_NE(o.log.find("empty.csv: CSV, fields separated by ',', decimal point; empty"),
+              std::string::npos)
+        << o.log;
     EXPECT_NE(o.log.find("header.tsv: no rows with analyses"), std::string::npos) << o.log;
     EXPECT_NE(o.log.find("each row is named by its row number"), std::string::npos) << o.log;
     const std::vector<std::string> lines =
@@ -454,6 +458,172 @@ TEST(BatchRun, ResultsAsCsvAndXlsxHoldTheTableCells) {
         }
         EXPECT_EQ(line, tsv[r]) << "row " << r;
     }
+}
+
+// Every output file of a run, by name.
+std::map<std::string, std::string> outputFiles(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        files[entry.path().filename().string()] = test::readFile(entry.path());
+    }
+    return files;
+}
+
+std::string replaced(std::string text, char from, char to) {
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
+// The same analyses written with semicolons and decimal commas, or tabs,
+// under any name, give the comma file's results, checks and data files
+// byte for byte; the log says what was found or given.
+TEST(BatchRun, SeparatorsAndDecimalCommasGiveTheSameResults) {
+    test::TempDir dir;
+    const fs::path comma = kData / "batch" / "georoc_slice.csv";
+    const fs::path semicolon = kData / "batch" / "georoc_slice_semicolon.csv";
+    const std::string semicolonText = test::readFile(semicolon);
+    ASSERT_EQ(semicolonText.find('\t'), std::string::npos);
+    test::writeFile(dir.path() / "tabs.tsv", replaced(semicolonText, ';', '\t'));
+    test::writeFile(dir.path() / "tabs.csv", replaced(semicolonText, ';', '\t'));
+    test::writeFile(dir.path() / "semicolons.tsv", semicolonText);
+
+    const fs::path wantDir = dir.path() / "want";
+    ASSERT_TRUE(batch({comma}, wantDir).report.ok);
+    const auto want = outputFiles(wantDir);
+
+    struct Case {
+        fs::path input;
+        DelimitedDialect given;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {semicolon, {}, "georoc_slice_semicolon.csv: CSV, fields separated by ';', decimal comma;"},
+        {dir.path() / "tabs.tsv", {}, "tabs.tsv: TSV, fields separated by tabs, decimal comma;"},
+        {dir.path() / "tabs.csv", {}, "tabs.csv: CSV, fields separated by tabs, decimal comma;"},
+        {dir.path() / "semicolons.tsv", {}, "fields separated by ';', decimal comma;"},
+        {semicolon, {';', ','}, "fields separated by ';' (as given), decimal comma (as given);"},
+        {semicolon, {0, ','}, "fields separated by ';', decimal comma (as given);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.filename().string() + (c.given.separator ? " (given)" : ""));
+        BatchOptions options;
+        options.inputs = {c.input};
+        options.outDir = dir.path() / "got";
+        options.dialect = c.given;
+        std::ostringstream log;
+        const BatchReport report = runBatch(options, log);
+        ASSERT_TRUE(report.ok) << report.error;
+        EXPECT_NE(log.str().find(c.logged), std::string::npos) << log.str();
+        EXPECT_EQ(log.str().find("is no number"), std::string::npos) << log.str();
+        EXPECT_TRUE(outputFiles(options.outDir) == want);
+    }
+}
+
+// A semicolon file whose header kept commas, and one with both decimal
+// characters, are refused with the line, and nothing is written.
+TEST(BatchRun, MixedSeparatorsAreRefusedWithTheirLine) {
+    test::TempDir dir;
+    const std::string semicolonText =
+        test::readFile(kData / "batch" / "georoc_slice_semicolon.csv");
+    const std::size_t headerEnd = semicolonText.find("\r\n");
+    test::writeFile(
+        dir.path() / "header.csv",
+        replaced(semicolonText.substr(0, headerEnd), ';', ',') + semicolonText.substr(headerEnd));
+    std::string lastRow = semicolonText;
+    lastRow.replace(lastRow.rfind(";0,359345;") + 2, 1, ".");
+    test::writeFile(dir.path() / "decimal.csv", lastRow);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"header.csv",
+         "cannot read '" + (dir.path() / "header.csv").string() +
+             "': line 1 (the header) has its fields separated by ',' but line 2 by ';'"},
+        {"decimal.csv",
+         "column 7: line 2 has \"0,2658\" with a decimal comma but line 10 has \"0.359345\" "
+         "with a decimal point"},
+    };
+    for (const auto& [name, error] : cases) {
+        SCOPED_TRACE(name);
+        const BatchOutput o = batch({dir.path() / name}, dir.path() / "out");
+        EXPECT_FALSE(o.report.ok);
+        EXPECT_NE(o.report.error.find(error), std::string::npos) << o.report.error;
+        EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+    }
+}
+
+// An analysis file edited on Linux (rows ending in LF) or saved with CR LF
+// gives the rows of the file as the program writes it.
+TEST(BatchRun, AnalysisFileRowsEndInCrLfOrLf) {
+    test::TempDir dir;
+    const std::string cr = test::readFile(kData / "golden" / "sheet-101" / "input.dor");
+    ASSERT_EQ(cr.find('\n'), cr.size() - 1);
+    std::string crlf, lf;
+    for (std::size_t i = 0; i + 3 < cr.size(); ++i) {  // up to the closing quote
+        crlf += cr[i] == '\r' ? "\r\n" : std::string(1, cr[i]);
+        lf += cr[i] == '\r' ? '\n' : cr[i];
+    }
+    crlf += "\"\r\n";
+    lf += "\"\n";
+    test::writeFile(dir.path() / "crlf.dor", crlf);
+    test::writeFile(dir.path() / "lf.dor", lf);
+    const BatchOutput want =
+        batch({kData / "golden" / "sheet-101" / "input.dor"}, dir.path() / "cr");
+    ASSERT_TRUE(want.report.ok) << want.report.error;
+    ASSERT_GT(want.report.rows, 1u);
+    for (const char* name : {"crlf.dor", "lf.dor"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = dir.path() / (std::string(name) + ".out");
+        const BatchOutput o = batch({dir.path() / name}, out);
+        ASSERT_TRUE(o.report.ok) << o.report.error;
+        EXPECT_EQ(o.report.rows, want.report.rows);
+        EXPECT_TRUE(outputFiles(out) == outputFiles(dir.path() / "cr"));
+    }
+}
+
+// Titles with characters that show nothing: shown as escapes, read as the
+// oxide they name once those are removed, with a warning that names them.
+TEST(BatchInput, InvisibleCharactersInTitlesAreShownAndRemoved) {
+    struct Case {
+        std::string title;
+        ColumnTarget::Kind kind;
+        std::string listed;   // in the used or ignored list
+        std::string warning;  // empty: none
+    };
+    using K = ColumnTarget::Kind;
+    const std::vector<Case> cases = {
+        {"\xEF\xBB\xBFSiO2", K::Oxide, "\"\\uFEFFSiO2\" as SiO2",
+         "column 2 is titled \"\\uFEFFSiO2\": read as \"SiO2\", without the invisible characters "
+         "\\uFEFF (byte-order mark)"},
+        {"Al2O3\xE2\x80\x8B\xC2\xA0", K::Oxide, "\"Al2O3\\u200B\\u00A0\" as Al2O3",
+         "without the invisible characters \\u200B (zero-width space), \\u00A0 (no-break space)"},
+        {"Sample\xC2\xA0No", K::SampleName, "\"Sample\\u00A0No\" as sample name",
+         "read as \"SampleNo\""},
+        {std::string("Cr2O3\x01", 6), K::Oxide, "\"Cr2O3\\u0001\" as Cr2O3",
+         "\\u0001 (control character)"},
+        {"Ro\xE2\x80\x8B"
+         "ck",
+         K::Ignored, "\"Ro\\u200Bck\"", ""},
+        {"MnO", K::Oxide, "\"MnO\" as MnO", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        std::string error;
+        const BatchLayout layout = detectLayout({"MgO", c.title}, error);
+        EXPECT_EQ(error, "");
+        ASSERT_EQ(layout.columns.size(), 2u);
+        EXPECT_EQ(layout.columns[1].kind, c.kind);
+        const std::vector<std::string>& list = c.kind == K::Ignored ? layout.ignored : layout.used;
+        EXPECT_NE(std::find(list.begin(), list.end(), c.listed), list.end())
+            << ::testing::PrintToString(list);
+        if (c.warning.empty()) {
+            EXPECT_TRUE(layout.warnings.empty()) << ::testing::PrintToString(layout.warnings);
+        } else {
+            ASSERT_EQ(layout.warnings.size(), 1u);
+            EXPECT_NE(layout.warnings[0].find(c.warning), std::string::npos) << layout.warnings[0];
+        }
+    }
+    // The sheet's own header is recognised through a second byte-order mark.
+    std::string error;
+    EXPECT_EQ(detectLayout({"\xEF\xBB\xBFRow No", "Sample No [Oxyspinel]"}, error).kind,
+              BatchLayoutKind::SheetWithRowNumbers);
 }
 
 }  // namespace

@@ -131,5 +131,83 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"BytesNeverInUtf8", "\xFE\xFFok", "??ok"}),
     [](const ::testing::TestParamInfo<EncodeCase>& info) { return info.param.name; });
 
+// Characters a title shows nothing of are written as escapes in messages
+// and removed where titles are compared; visible text, including letters
+// beyond ASCII and bytes that are no UTF-8, is left alone.
+TEST(Invisibles, AreEscapedOrRemovedAndNamed) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string escaped;
+        std::string visible;
+        std::vector<std::string> removed;
+    };
+    const std::vector<Case> cases = {
+        {"second byte-order mark",
+         "\xEF\xBB\xBFSiO2",
+         "\\uFEFFSiO2",
+         "SiO2",
+         {"\\uFEFF (byte-order mark)"}},
+        {"zero-width space inside",
+         "Al2\xE2\x80\x8BO3",
+         "Al2\\u200BO3",
+         "Al2O3",
+         {"\\u200B (zero-width space)"}},
+        {"no-break spaces, named once",
+         "\xC2\xA0MgO\xC2\xA0",
+         "\\u00A0MgO\\u00A0",
+         "MgO",
+         {"\\u00A0 (no-break space)"}},
+        {"control characters",
+         std::string("Fe\x01O\x7F", 5),
+         "Fe\\u0001O\\u007F",
+         "FeO",
+         {"\\u0001 (control character)", "\\u007F (control character)"}},
+        {"letters beyond ASCII stay",
+         "M\xC3\xBCller \xE2\x82\xAC",
+         "M\xC3\xBCller \xE2\x82\xAC",
+         "M\xC3\xBCller \xE2\x82\xAC",
+         {}},
+        {"bytes that are no UTF-8 stay",
+         "a\xFF"
+         "b",
+         "a\xFF"
+         "b",
+         "a\xFF"
+         "b",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(escapedInvisibles(c.text), c.escaped);
+        std::vector<std::string> removed;
+        EXPECT_EQ(withoutInvisibles(c.text, &removed), c.visible);
+        EXPECT_EQ(removed, c.removed);
+    }
+}
+
+// Only text that is clearly 16- or 32-bit is named so: a byte-order mark,
+// or the zero bytes of ASCII characters throughout the first bytes.
+TEST(WideEncoding, IsToldFromTheFirstBytes) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {std::string("\xFF\xFE\0\0S\0\0\0", 8), "UTF-32 (little-endian)"},
+        {std::string("\0\0\xFE\xFF\0\0\0S", 8), "UTF-32 (big-endian)"},
+        {"\xFF\xFES\0", "UTF-16 (little-endian)"},
+        {"\xFE\xFF\0S", "UTF-16 (big-endian)"},
+        {std::string("S\0\0\0i\0\0\0", 8), "UTF-32 (little-endian, without a byte-order mark)"},
+        {std::string("S\0i\0O\0\xE9\0", 8), "UTF-16 (little-endian, without a byte-order mark)"},
+        {std::string("\0S\0i", 4), "UTF-16 (big-endian, without a byte-order mark)"},
+        {"", ""},
+        {std::string("S\0", 2), ""},  // too little to tell
+        {"\xEF\xBB\xBFSample,SiO2\n", ""},
+        {"Sample,SiO2\nM\xFCller,1\n", ""},
+        {std::string("a,b\n\0\0\0\0", 8), ""},  // a few zero bytes are no encoding
+    };
+    for (const auto& [bytes, encoding] : cases) {
+        SCOPED_TRACE(encoding);
+        EXPECT_EQ(wideEncodingOf(bytes), encoding);
+    }
+}
+
 }  // namespace
 }  // namespace qarv

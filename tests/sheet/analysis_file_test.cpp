@@ -247,6 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"LeadingBlankBeforeTheQuote", false, true, " \"a\tb\"\r\n"},
                       BadFile{"MissingClosingQuote", false, true, "\"a\tb\rc\td\r\n"},
                       BadFile{"OnlyAnOpeningQuote", false, true, "\""},
+                      BadFile{"Utf16WithoutBom", false, true,
+                              std::string("\"\0a\0\t\0b\0\"\0", 10)},
                       BadFile{"Folder", true, false, ""}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
 
@@ -344,6 +346,64 @@ TEST(AnalysisFileOpen, ALineFeedAfterEachCarriageReturnIsPartOfTheRowBreak) {
     EXPECT_EQ(sheet.text(2, 2), "0.3");
     EXPECT_EQ(sheet.text(3, 4), "12.5");
     EXPECT_EQ(sheet.text(3, 1), "");
+}
+
+// Rows end with CR as the program writes them, with CR LF, or with a bare
+// LF as a file edited on Linux has them: each loads the same sheet, and
+// saving it writes CR row breaks again.
+TEST(AnalysisFileOpen, RowsEndWithCrCrLfOrABareLf) {
+    struct Ends {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Ends> cases = {
+        {"CR", "\"Chr 1\t0.1\t0.2\rChr 2\t0.3\r\t\t\t12.5\"\r\n"},
+        {"CR LF", "\"Chr 1\t0.1\t0.2\r\nChr 2\t0.3\r\n\t\t\t12.5\"\r\n"},
+        {"LF", "\"Chr 1\t0.1\t0.2\nChr 2\t0.3\n\t\t\t12.5\"\n"},
+        {"mixed", "\"Chr 1\t0.1\t0.2\nChr 2\t0.3\r\n\t\t\t12.5\"\r\n"},
+    };
+    test::TempDir dir;
+    std::string savedFromCr;
+    for (const Ends& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.path() / "in.dor";
+        test::writeFile(path, c.bytes);
+        AnalysisSheet sheet = laidOutSheet();
+        sheet.setText(4, 1, "kept");
+        ASSERT_TRUE(openAnalysisFile(sheet, path).ok);
+        EXPECT_EQ(sheet.text(1, 1), "Chr 1");
+        EXPECT_EQ(sheet.text(1, 3), "0.2");
+        EXPECT_EQ(sheet.text(2, 1), "Chr 2");
+        EXPECT_EQ(sheet.text(2, 2), "0.3");
+        EXPECT_EQ(sheet.text(3, 4), "12.5");
+        EXPECT_EQ(sheet.text(4, 1), "kept");
+
+        const fs::path saved = dir.path() / "saved.dor";
+        ASSERT_TRUE(writeAnalysisFile(saved, sheet));
+        const std::string bytes = test::readFile(saved);
+        EXPECT_EQ(bytes.find('\n'), bytes.size() - 1);  // only the final CR LF
+        if (savedFromCr.empty()) savedFromCr = bytes;
+        EXPECT_EQ(bytes, savedFromCr);
+    }
+}
+
+// A file in 16- or 32-bit characters is named as what it is.
+TEST(AnalysisFileRefused, WideTextIsNamedWithWhatToDo) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {std::string("\xFF\xFE\0\0\"\0\0\0a\0\0\0", 12), "UTF-32 (little-endian)"},
+        {std::string("\0\0\0\"\0\0\0a\0\0\0\t\0\0\0b", 16),
+         "UTF-32 (big-endian, without a byte-order mark)"},
+        {std::string("\xFE\xFF\0\"\0a", 6), "UTF-16 (big-endian)"},
+        {std::string("\"\0a\0\t\0b\0\"\0", 10),
+         "UTF-16 (little-endian, without a byte-order mark)"},
+    };
+    for (const auto& [bytes, encoding] : cases) {
+        SCOPED_TRACE(encoding);
+        const AnalysisFileText file = parseAnalysisFile(bytes);
+        EXPECT_FALSE(file.ok);
+        EXPECT_EQ(file.error, "the file is " + encoding +
+                                  " text, which is not read: save it as UTF-8 (or Windows-1252)");
+    }
 }
 
 TEST(AnalysisFileSave, AFailedSaveReportsWhyAndLeavesNoFile) {
