@@ -1,6 +1,7 @@
 #include "calc/sheet_import.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -17,6 +18,24 @@ bool isBlankRow(const std::vector<std::string>& cells) {
         if (c.find_first_not_of(" \t") != std::string::npos) return false;
     }
     return true;
+}
+
+// A number written with a decimal comma ("55,12") as the sheet reads
+// numbers, with a point; any other text stays as it is.
+std::string withDecimalPoint(std::string text, char decimal) {
+    if (decimal != ',') return text;
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) return text;
+    std::string pointed = text;
+    pointed[comma] = '.';
+    const char* begin = pointed.c_str();
+    char* end = nullptr;
+    std::strtod(begin, &end);
+    if (end == begin) return text;
+    for (const char* p = end; *p != '\0'; ++p) {
+        if (*p != ' ') return text;
+    }
+    return pointed;
 }
 
 // A cell of the sheet as a workbook load leaves it: tabs and line breaks
@@ -106,6 +125,7 @@ class DelimitedRows : public TableRows {
         return true;
     }
     std::string error() const override { return reader_.error(); }
+    char decimal() const override { return reader_.decimal(); }
     bool firstRow() const override { return records_ == 1; }
     void copyByPosition(AnalysisSheet& sheet, BatchLayoutKind kind) override {
         // Read again from the top: record r is sheet row r.
@@ -123,7 +143,8 @@ class DelimitedRows : public TableRows {
             const int offset = withRowNumbers ? 0 : 1;
             const int columns = withRowNumbers ? kImportColumns : kLastDataColumn;
             for (int c = 0; c < columns && static_cast<std::size_t>(c) < reader.fieldCount(); ++c) {
-                setCell(sheet, r, c + offset, reader.fieldText(c));
+                setCell(sheet, r, c + offset,
+                        withDecimalPoint(reader.fieldText(c), reader.decimal()));
             }
         }
     }

@@ -514,3 +514,39 @@ TEST(CliRun, ATableThatFitsNeitherLayoutIsRefusedWithWhatWasExpected) {
 
 }  // namespace
 }  // namespace qarv
+
+namespace qarv {
+namespace {
+
+// A German or French spreadsheet's CSV: semicolons and decimal commas,
+// header-named; and the same analyses laid out like the sheet.
+TEST(CliRun, CalcReadsSemicolonsAndDecimalCommasAsBatchReadsCommasAndPoints) {
+    test::TempDir root;
+    const fs::path data = fs::path(QARVELION_TEST_DATA_DIR) / "batch";
+    const CliResult calc = run({"calc", (data / "georoc_slice_semicolon.csv").string(), "--out",
+                                (root.path() / "c").string()});
+    ASSERT_EQ(calc.status, 0) << calc.err;
+    const CliResult batch =
+        run({"batch", (data / "georoc_slice.csv").string(), "--out", (root.path() / "b").string()});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(resultRows(root.path() / "c" / "results.tsv"),
+              resultRows(root.path() / "b" / "results.tsv"));
+}
+
+TEST(CliRun, ASheetLaidOutCsvWithDecimalCommasReadsItsNumbers) {
+    test::TempDir root;
+    const fs::path input = root.path() / "sheet.csv";
+    test::writeFile(input,
+                    "Row No;Sample No [Oxyspinel];SiO2;TiO2;GeO2;Al2O3;Ti2O3;Cr2O3;V2O3;Fe2O3;"
+                    "Mn2O3;Co2O3;VO;FeO;MgO\n"
+                    "1;Chr 1;0,1;0,2;0;15,5;0;50,25;0;0;0;0;0;20;12\n");
+    const CliResult r = run({"calc", input.string(), "--out", (root.path() / "o").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Row 1's SiO2, TiO2 and Al2O3 as the results table shows them, not cut at the comma.
+    const std::vector<std::string> rows = resultRows(root.path() / "o" / "results.tsv");
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[2].substr(0, 26), "\t0.100\t0.200\t0.000\t15.500\t") << rows[2];
+}
+
+}  // namespace
+}  // namespace qarv
