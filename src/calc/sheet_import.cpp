@@ -118,7 +118,6 @@ class DelimitedRows : public TableRows {
     bool next() override {
         cells_.clear();
         if (!reader_.next()) return false;
-        ++records_;
         for (std::size_t i = 0; i < reader_.fieldCount(); ++i) {
             cells_.push_back(reader_.fieldText(i));
         }
@@ -126,7 +125,7 @@ class DelimitedRows : public TableRows {
     }
     std::string error() const override { return reader_.error(); }
     char decimal() const override { return reader_.decimal(); }
-    bool firstRow() const override { return records_ == 1; }
+    bool firstRow() const override { return reader_.line() == 1; }
     void copyByPosition(AnalysisSheet& sheet, BatchLayoutKind kind) override {
         // Read again from the top: record r is sheet row r.
         DelimitedReader reader;
@@ -138,7 +137,11 @@ class DelimitedRows : public TableRows {
             newSheet(sheet);
         }
         if (!reader.open(path_, format_)) return;
-        for (int r = 0; r <= kLastDataRow && reader.next(); ++r) {
+        while (reader.next()) {
+            // Record on line n is sheet row n - 1 (blank lines are rows too).
+            if (reader.line() < 1 || reader.line() > static_cast<std::size_t>(kLastDataRow) + 1)
+                break;
+            const int r = static_cast<int>(reader.line()) - 1;
             if (!withRowNumbers && r == 0) continue;  // the sheet's own titles stay
             const int offset = withRowNumbers ? 0 : 1;
             const int columns = withRowNumbers ? kImportColumns : kLastDataColumn;
@@ -153,7 +156,6 @@ class DelimitedRows : public TableRows {
     std::filesystem::path path_;
     DelimitedFormat format_ = DelimitedFormat::Csv;
     DelimitedReader reader_;
-    std::size_t records_ = 0;
 };
 
 // A value as the shortest text that reads back as the same number.

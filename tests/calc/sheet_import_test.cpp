@@ -31,6 +31,7 @@ struct ImportCase {
     std::vector<SheetCell> cells;  // what the sheet then holds (others are as listed)
     std::string error;             // part of the refusal, or empty
     std::string line;              // part of one of the lines told the user, or empty
+    bool workbookOnly = false;     // a case a text file cannot be (see its comment)
 };
 
 void PrintTo(const ImportCase& c, std::ostream* os) {
@@ -78,6 +79,7 @@ TEST_P(SheetImportCases, FromAWorksheet) {
 
 TEST_P(SheetImportCases, FromACsvFileTheSame) {
     const ImportCase& c = GetParam();
+    if (c.workbookOnly) GTEST_SKIP() << "a workbook's case";
     test::TempDir dir;
     const auto path = dir.path() / "table.csv";
     {
@@ -142,12 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {1, kOxyFirstValueColumn + TiO2, "0.25"}},
                    "",
                    ""},
-        // No titles at all: by position, as a load always took it.
+        // No titles at all: by position, as a load always took it. (A text
+        // file's blank first line tells nothing of its separator: the
+        // workbook's case.)
         ImportCase{"BlankFirstRow",
                    {{}, {"1", "Chr 1", "", "", "15.25"}},
                    {{1, 1, "Chr 1"}, {1, 4, "15.25"}},
                    "",
-                   ""},
+                   "",
+                   true},
         // Titles that name nothing: refused, with what was expected.
         ImportCase{"NeitherLayout",
                    {{"Label", "Value"}, {"x", "1"}},
