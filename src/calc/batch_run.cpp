@@ -242,7 +242,9 @@ bool Batch::input(const fs::path& path) {
     const std::string ext = lowerExtension(path);
     std::unique_ptr<RecordSource> source;
     std::string kind;
-    if (ext == ".xlsx" || ext == ".xls" || ext == ".xlsm") {
+    // Workbooks are told by their content; the extension only names them.
+    if (ext == ".xlsx" || ext == ".xls" || ext == ".xlsm" || ext == ".ods" || ext == ".fods" ||
+        workbookFileKind(path) != WorkbookFileKind::Unknown) {
         WorkbookReadResult book = readWorkbookFile(path);
         if (!book.ok() || book.book.sheets.empty()) {
             return fail("cannot read '" + path.string() +
@@ -261,7 +263,7 @@ bool Batch::input(const fs::path& path) {
             format = DelimitedFormat::AnalysisFile;
         } else {
             return fail("cannot read '" + path.string() +
-                        "': unknown kind of file (use .csv, .tsv, .xlsx, .xls or .dor)");
+                        "': unknown kind of file (use .csv, .tsv, .xlsx, .xls, .ods or .dor)");
         }
         auto delimited = std::make_unique<DelimitedSource>();
         if (!delimited->open(path, format)) {

@@ -50,12 +50,13 @@ AppHandle createExcel();
 // The running instance (the last one created and still held), or empty.
 AppHandle attachExcel();
 
-// Opens the workbook file in the application; its kind (.xlsx or .xls) is
-// taken from its content. 424 without an application; 53, 76, 75 or 321
-// for a file that is missing, in a missing folder, not accessible or not a
-// readable workbook.
+// Opens the workbook file in the application; its kind (.xlsx, .xls or
+// .ods) is taken from its content. 424 without an application; 53, 76, 75
+// or 321 for a file that is missing, in a missing folder, not accessible or
+// not a readable workbook; then why, when given, holds the reader's reason.
 SpreadsheetResult<WorkbookHandle> openWorkbook(const AppHandle& app,
-                                               const std::filesystem::path& path);
+                                               const std::filesystem::path& path,
+                                               std::string* why = nullptr);
 
 // The workbook's first sheet (index 1 to the caller), or its active sheet;
 // 424 without a workbook.

@@ -307,18 +307,6 @@ TEST_P(OdsRefusal, SaysWhatTheFileIs) {
     EXPECT_NE(read.message.find(GetParam().says), std::string::npos) << read.message;
 }
 
-test::PackageParts encrypted() {
-    test::PackageParts parts = test::odsPackage("\x8f\x01 not readable without the key");
-    parts[1].second =
-        "<?xml version=\"1.0\"?><manifest:manifest xmlns:manifest=\""
-        "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
-        "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\" "
-        "manifest:size=\"1200\"><manifest:encryption-data manifest:checksum-type=\"SHA1/1K\" "
-        "manifest:checksum=\"AAAA\"><manifest:algorithm manifest:algorithm-name=\"AES\"/>"
-        "</manifest:encryption-data></manifest:file-entry></manifest:manifest>";
-    return parts;
-}
-
 test::PackageParts withoutPart(test::PackageParts parts, const std::string& name) {
     std::erase_if(parts, [&](const auto& part) { return part.first == name; });
     return parts;
@@ -327,7 +315,8 @@ test::PackageParts withoutPart(test::PackageParts parts, const std::string& name
 INSTANTIATE_TEST_SUITE_P(
     Files, OdsRefusal,
     ::testing::Values(
-        RefusalCase{"Encrypted", encrypted(), "password-protected: save it without a password"},
+        RefusalCase{"Encrypted", test::encryptedOdsPackage(),
+                    "password-protected: save it without a password"},
         RefusalCase{"TextDocument",
                     test::odsPackage(test::odsContentXml(""), "",
                                      "application/vnd.oasis.opendocument.text"),
