@@ -26,8 +26,6 @@ using detail::forEachChild;
 using detail::localName;
 using detail::ZipPackage;
 
-constexpr const char* kPasswordProtected = "password-protected: save it without a password";
-
 // Nested row groups and text spans deeper than this are not followed.
 constexpr int kMaxNesting = 64;
 
@@ -232,7 +230,7 @@ class OdsReader {
             zip.readXml("META-INF/manifest.xml", limits_, false, manifest, why);
         if (!why.empty()) return fail(why);
         if (manifestRead == ZipPackage::Status::Ok && isEncrypted(manifest))
-            return fail(kPasswordProtected);
+            return fail(kPasswordProtectedReason);
 
         std::string content;
         if (zip.readXml("content.xml", limits_, true, content, why) != ZipPackage::Status::Ok)

@@ -40,6 +40,10 @@ struct WorkbookReadLimits {
     std::uint64_t maxXlsDeclaredCells = 2ull * 65536 * 256;
 };
 
+// Why a workbook that needs a password is refused, whatever its kind.
+inline constexpr const char* kPasswordProtectedReason =
+    "password-protected: save it without a password";
+
 struct WorkbookReadResult {
     Workbook book;
     int error = 0;        // a run-time error number; 0 on success

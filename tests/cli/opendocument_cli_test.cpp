@@ -120,7 +120,7 @@ TEST_P(OpenDocumentRefused, SayWhyAndWriteNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Files, OpenDocumentRefused,
     ::testing::Values(RefusedCase{"Encrypted", test::encryptedOdsPackage(),
-                                  "password-protected: save it without a password"},
+                                  kPasswordProtectedReason},
                       RefusedCase{"TextDocument",
                                   test::odsPackage(test::odsContentXml(""), "",
                                                    "application/vnd.oasis.opendocument.text"),

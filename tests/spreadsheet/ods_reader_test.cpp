@@ -315,8 +315,7 @@ test::PackageParts withoutPart(test::PackageParts parts, const std::string& name
 INSTANTIATE_TEST_SUITE_P(
     Files, OdsRefusal,
     ::testing::Values(
-        RefusalCase{"Encrypted", test::encryptedOdsPackage(),
-                    "password-protected: save it without a password"},
+        RefusalCase{"Encrypted", test::encryptedOdsPackage(), kPasswordProtectedReason},
         RefusalCase{"TextDocument",
                     test::odsPackage(test::odsContentXml(""), "",
                                      "application/vnd.oasis.opendocument.text"),
@@ -362,6 +361,45 @@ TEST(OdsLimits, ThePackageLimitsHold) {
                     fewSheets, "sheets.ods");
     EXPECT_NE(sheets.message.find("more sheets than the reader accepts"), std::string::npos)
         << sheets.message;
+}
+
+TEST(OdsFlat, TheFlatFormHoldsToTheSameRules) {
+    test::TempDir dir;
+    const std::string fixture = test::readFile(workbookFixture("opendocument.fods"));
+    struct {
+        const char* name;
+        std::string bytes;
+        WorkbookReadLimits limits;
+        const char* says;
+    } cases[] = {
+        {"text.fods",
+         [&] {
+             std::string text = fixture;
+             const std::string type = "opendocument.spreadsheet\"";
+             text.replace(text.find(type), type.size(), "opendocument.text\"");
+             return text;
+         }(),
+         {},
+         "this is an OpenDocument text document, not a spreadsheet"},
+        {"large.fods", fixture,
+         [] {
+             WorkbookReadLimits small;
+             small.maxPartBytes = 1000;
+             return small;
+         }(),
+         "the file is larger than the reader accepts"},
+        {"cut.fods", fixture.substr(0, fixture.size() / 2), {}, "the file is not readable XML"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.path() / c.name;
+        test::writeFile(path, c.bytes);
+        EXPECT_EQ(workbookFileKind(path), WorkbookFileKind::Ods);
+        const WorkbookReadResult read = readWorkbookFile(path, c.limits);
+        EXPECT_EQ(read.error, err::kInvalidFileFormat);
+        EXPECT_TRUE(read.book.sheets.empty());
+        EXPECT_NE(read.message.find(c.says), std::string::npos) << read.message;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -351,7 +351,7 @@ void ExcelCommands::loadReadsEveryKindOfWorkbookWhateverItsName() {
 void ExcelCommands::loadOfAnUnreadableWorkbookSaysWhy_data() {
     QTest::addColumn<bool>("encrypted");
     QTest::addColumn<QString>("says");
-    QTest::newRow("password-protected") << true << "password-protected: save it without a password";
+    QTest::newRow("password-protected") << true << QString::fromUtf8(kPasswordProtectedReason);
     QTest::newRow("text document")
         << false << "this is an OpenDocument text document, not a spreadsheet";
 }
