@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""Makes the OpenDocument fixtures of the load tests with LibreOffice. Run it
-here after make_fixtures.py:
+"""Makes the OpenDocument fixtures of the load tests with LibreOffice and
+gnumeric's ssconvert. Run it here after make_fixtures.py:
 
     /usr/bin/python3 make_ods_fixtures.py
 
 - libreoffice.ods: openpyxl.xlsx converted (the analysis-sheet layout of the
   other writers' fixtures, two sheets, the second active);
+- gnumeric.ods: libreoffice.xlsx converted by ssconvert (whose import of
+  openpyxl.xlsx loses the active sheet); it writes every sheet out to its
+  full size as repeated empty rows and columns;
 - opendocument.ods and opendocument.xlsx: opendocument.fods (written by hand:
   numbers, a percentage, dates and a time, booleans, texts of two paragraphs
   and with spaces, a merged cell, repeated rows and columns, a million empty
@@ -61,5 +64,7 @@ with tempfile.TemporaryDirectory() as profile:
     convert("../batch/georoc_slice.csv", "ods", "../batch/georoc_slice.ods", profile,
             ["--infilter=CSV:44,34,76,1"])
 os.rmdir("converted")
+subprocess.run(["ssconvert", "--export-type=Gnumeric_OpenCalc:odf", "libreoffice.xlsx",
+                "gnumeric.ods"], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 set_active_table("libreoffice.ods", "Analyses")
 set_active_table("opendocument.ods", "Analyses")
