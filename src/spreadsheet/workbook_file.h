@@ -20,7 +20,10 @@ struct WorkbookReadLimits {
     // An .xls or .fods file may be at most this large.
     std::uint64_t maxPartBytes = 256ull * 1024 * 1024;
     // All parts of an .xlsx package together may unpack to at most this many
-    // bytes, however often the workbook names the same part.
+    // bytes, however often the workbook names the same part. The texts of an
+    // OpenDocument sheet's cells may take as many bytes in all, counting
+    // each copy a repetition makes and the spaces <text:s text:c="n"/> stands
+    // for.
     std::uint64_t maxTotalBytes = 1024ull * 1024 * 1024;
     // One XML part may hold at most this many elements (its parsed form
     // takes some tens of bytes per element). In an OpenDocument sheet each

@@ -265,6 +265,46 @@ TEST(OdsRepeats, ABombIsRefusedAndTheCellLimitHolds) {
     EXPECT_EQ(capped.book.sheets[0].cells.size(), 10u);
 }
 
+TEST(OdsRepeats, TextMadeFromAFewBytesIsBounded) {
+    test::TempDir dir;
+    WorkbookReadLimits limits;
+    limits.maxTotalBytes = 1u << 20;
+    std::string spaces;
+    for (int i = 0; i < 40; ++i) spaces += "<text:s text:c=\"32767\"/>";
+    const struct {
+        const char* name;
+        std::string rows;
+    } cases[] = {
+        {"spaces.ods", "<table:table-row>" + textCell("<text:p>a" + spaces + "b</text:p>") +
+                           "</table:table-row>"},
+        {"copies.ods", "<table:table-row table:number-rows-repeated=\"2\">" +
+                           textCell("<text:p>" + std::string(1000, 'x') + "</text:p>",
+                                    " table:number-columns-repeated=\"600\"") +
+                           "</table:table-row>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorkbookReadResult read = readPackage(
+            dir, test::odsPackage(test::odsContentXml(table("S", c.rows))), limits, c.name);
+        EXPECT_EQ(read.error, err::kInvalidFileFormat);
+        EXPECT_TRUE(read.book.sheets.empty());
+        EXPECT_NE(read.message.find("the sheets hold more text than the reader accepts"),
+                  std::string::npos)
+            << read.message;
+    }
+    // Within the budget the same kind of file reads whole.
+    const WorkbookReadResult read =
+        readPackage(dir,
+                    test::odsPackage(test::odsContentXml(
+                        table("S", "<table:table-row>" +
+                                       textCell("<text:p>a<text:s text:c=\"30000\"/>b</text:p>",
+                                                " table:number-columns-repeated=\"20\"") +
+                                       "</table:table-row>"))),
+                    limits, "within.ods");
+    ASSERT_TRUE(read.ok()) << read.message;
+    EXPECT_EQ(cellText(read.book.sheets[0], 1, 20), "a" + std::string(30000, ' ') + "b");
+}
+
 struct ActiveCase {
     const char* name;
     std::string settings;
