@@ -210,6 +210,12 @@ bool readCellValue(pugi::xml_node node, Cell& cell, TextBudget& budget) {
     return !cell.text.empty();
 }
 
+// Spreadsheets and their templates (.ots) hold sheets alike.
+bool isSpreadsheetType(std::string_view mediaType) {
+    return mediaType == detail::kOpenDocumentSpreadsheetType ||
+           mediaType == "application/vnd.oasis.opendocument.spreadsheet-template";
+}
+
 class OdsReader {
   public:
     OdsReader(const std::filesystem::path& path, const WorkbookReadLimits& limits)
@@ -252,9 +258,10 @@ class OdsReader {
         const std::string type = detail::openDocumentMediaType(zip);
         if (type.empty() && zip.has("xl/workbook.xml"))
             return fail("this is an .xlsx workbook, not an OpenDocument spreadsheet");
-        if (type != detail::kOpenDocumentSpreadsheetType &&
-            type != "application/vnd.oasis.opendocument.spreadsheet-template" && !type.empty())
+        if (!type.empty() && !isSpreadsheetType(type))
             return fail(detail::openDocumentMismatch(type, "a spreadsheet"));
+        if (type.empty() && !zip.has("content.xml"))
+            return fail("a zip archive that holds no workbook (neither .xlsx nor .ods)");
 
         std::string why;
         std::string manifest;
@@ -302,8 +309,7 @@ class OdsReader {
         if (localName(root.name()) != "document")
             return fail("an XML file, but not an OpenDocument spreadsheet");
         const std::string_view type = standardAttribute(root, "mimetype").value();
-        if (type != detail::kOpenDocumentSpreadsheetType &&
-            type != "application/vnd.oasis.opendocument.spreadsheet-template")
+        if (!isSpreadsheetType(type))
             return fail(detail::openDocumentMismatch(type, "a spreadsheet"));
         return readDocument(root, childNamed(root, "settings"));
     }

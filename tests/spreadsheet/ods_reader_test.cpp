@@ -482,8 +482,17 @@ TEST(WorkbookKind, EachReaderNamesTheOtherKind) {
     EXPECT_NE(xlsxAsOds.message.find("this is an .xlsx workbook, not an OpenDocument spreadsheet"),
               std::string::npos)
         << xlsxAsOds.message;
-    // Plain XML that is no OpenDocument file is no workbook at all.
+    // Nor is a plain zip archive, whichever reader it reaches.
     test::TempDir dir;
+    const fs::path archive = dir.path() / "analyses.zip";
+    ASSERT_TRUE(test::writeZip(archive, {{"analyses.csv", "Sample,SiO2\nChr 1,0.1\n"}}));
+    for (const WorkbookReadResult& read :
+         {readWorkbookFile(archive), readXlsxFile(archive), readOdsFile(archive)}) {
+        EXPECT_EQ(read.error, err::kInvalidFileFormat);
+        EXPECT_NE(read.message.find("a zip archive that holds no workbook"), std::string::npos)
+            << read.message;
+    }
+    // Plain XML that is no OpenDocument file is no workbook at all.
     const fs::path xml = dir.path() / "plain.fods";
     test::writeFile(xml, "<?xml version=\"1.0\"?><table><row/></table>");
     EXPECT_EQ(workbookFileKind(xml), WorkbookFileKind::Unknown);
