@@ -27,9 +27,10 @@ constexpr const char* kUsage =
                            [--separator ','|';'|tab] [--decimal '.'|',']
        qarvelion-cli --help
 
-FILE is an analysis file (.dor), or a workbook (.xlsx or .xls) laid out like
-the analysis sheet (titles in row 1, row numbers in column A; the block
-A1:BH201 of its active sheet is taken, as the desktop program loads it).
+FILE is an analysis file (.dor), or a workbook (.xlsx, .xls, .ods or .fods,
+told apart by content whatever the name) laid out like the analysis sheet
+(titles in row 1, row numbers in column A; the block A1:BH201 of its active
+sheet is taken, as the desktop program loads it).
 
 Recalculates every analysis of the file into a spinel formula
 (3 cations and 4 oxygens with ferric iron by charge balance; S = 4 or Se = 4)
@@ -68,8 +69,8 @@ Exit status: 0 on success; 2 when the file cannot be read or is no analysis
 file or workbook, or the output cannot be written (nothing is replaced then).
 
 batch calculates any number of analyses from any number of inputs (.csv,
-.tsv, .xlsx, .xls or .dor), each row as calc calculates a row of the sheet,
-in flat memory whatever the number of rows. Every row that holds anything is
+.tsv, .xlsx, .xls, .ods, .fods or .dor), each row as calc calculates a row of
+the sheet, in flat memory whatever the number of rows. Every row that holds anything is
 calculated (no 200-row limit); rows are numbered 1, 2, 3 ... over all
 inputs in the order given, the rows of each file continuing after those of
 the one before. Two layouts, told apart by the header row:

@@ -248,7 +248,10 @@ bool Batch::input(const fs::path& path) {
     const std::string ext = lowerExtension(path);
     std::unique_ptr<RecordSource> source;
     std::string kind;
-    if ((ext == ".xlsx" || ext == ".xlsm") && workbookFileKind(path) == WorkbookFileKind::Xlsx) {
+    // Workbooks are told by their content; the extension only names them.
+    // An .xlsx is read row by row as it is unpacked, the others whole.
+    const WorkbookFileKind bookKind = workbookFileKind(path);
+    if (bookKind == WorkbookFileKind::Xlsx) {
         auto rows = std::make_unique<XlsxRowsSource>(path);
         if (!rows->open()) {
             const std::string why = rows->message();
@@ -257,7 +260,8 @@ bool Batch::input(const fs::path& path) {
         }
         kind = "workbook, sheet \"" + rows->sheetName() + "\"";
         source = std::move(rows);
-    } else if (ext == ".xlsx" || ext == ".xls" || ext == ".xlsm") {
+    } else if (ext == ".xlsx" || ext == ".xls" || ext == ".xlsm" || ext == ".ods" ||
+               ext == ".fods" || bookKind != WorkbookFileKind::Unknown) {
         WorkbookReadResult book = readWorkbookFile(path);
         if (!book.ok() || book.book.sheets.empty()) {
             return fail("cannot read '" + path.string() +
@@ -276,7 +280,7 @@ bool Batch::input(const fs::path& path) {
             format = DelimitedFormat::AnalysisFile;
         } else {
             return fail("cannot read '" + path.string() +
-                        "': unknown kind of file (use .csv, .tsv, .xlsx, .xls or .dor)");
+                        "': unknown kind of file (use .csv, .tsv, .xlsx, .xls, .ods or .dor)");
         }
         auto delimited = std::make_unique<DelimitedSource>();
         if (!delimited->open(path, format, o_.dialect)) {

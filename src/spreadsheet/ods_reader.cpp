@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
@@ -25,8 +26,6 @@ using detail::childNamed;
 using detail::forEachChild;
 using detail::localName;
 using detail::ZipPackage;
-
-constexpr const char* kPasswordProtected = kPasswordProtectedWorkbook;
 
 // Nested row groups and text spans deeper than this are not followed.
 constexpr int kMaxNesting = 64;
@@ -64,14 +63,40 @@ bool parseNumber(std::string_view s, double& value) {
     return result.ec == std::errc() && result.ptr == s.data() + s.size();
 }
 
+// The bytes of text the cells may hold in all, copies made by repetition
+// and spaces made by <text:s text:c="n"/> included: as much as the whole
+// package may unpack to, so that neither makes a few bytes stand for
+// gigabytes of text.
+class TextBudget {
+  public:
+    explicit TextBudget(std::uint64_t bytes) : left_(bytes) {}
+    bool take(std::uint64_t bytes) {
+        if (bytes > left_) {
+            exceeded_ = true;
+            left_ = 0;
+            return false;
+        }
+        left_ -= bytes;
+        return true;
+    }
+    bool exceeded() const { return exceeded_; }
+
+  private:
+    std::uint64_t left_;
+    bool exceeded_ = false;
+};
+
 // The text a paragraph shows. White space in the XML is collapsed to one
 // space as the format prescribes; spaces, tabs and line breaks the text
 // holds are written as <text:s text:c="n"/>, <text:tab/>, <text:line-break/>.
 // Notes and annotations inside are not part of it.
 class ParagraphText {
   public:
+    explicit ParagraphText(TextBudget& budget) : budget_(budget) {}
+
     void add(pugi::xml_node node, int depth) {
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        for (pugi::xml_node child = node.first_child(); child && !budget_.exceeded();
+             child = child.next_sibling()) {
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
                 addCollapsed(child.value());
                 continue;
@@ -80,6 +105,7 @@ class ParagraphText {
             const std::string_view name = localName(child.name());
             if (name == "s") {
                 const long long n = repeatCount(child, "c", kMaxSpaces);
+                if (!budget_.take(static_cast<std::uint64_t>(n))) return;
                 text_.append(static_cast<std::size_t>(n), ' ');
                 lastWasSpace_ = false;
             } else if (name == "tab") {
@@ -103,6 +129,7 @@ class ParagraphText {
     static constexpr long long kMaxSpaces = 32767;
 
     void addCollapsed(std::string_view s) {
+        if (!budget_.take(s.size())) return;
         for (const char c : s) {
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
                 // Leading white space of a paragraph is dropped.
@@ -115,19 +142,20 @@ class ParagraphText {
         }
     }
 
+    TextBudget& budget_;
     std::string text_;
     bool lastWasSpace_ = false;
 };
 
 // The cell's paragraphs, joined by line feeds.
-std::string cellParagraphs(pugi::xml_node cell) {
+std::string cellParagraphs(pugi::xml_node cell, TextBudget& budget) {
     std::string text;
     bool first = true;
     for (pugi::xml_node child = cell.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         const std::string_view name = localName(child.name());
         if (name != "p" && name != "h") continue;
-        ParagraphText paragraph;
+        ParagraphText paragraph(budget);
         paragraph.add(child, 0);
         if (!first) text += '\n';
         text += paragraph.take();
@@ -139,7 +167,7 @@ std::string cellParagraphs(pugi::xml_node cell) {
 // The cell's value as the .xlsx reader gives it: numbers (and dates, shown
 // as ISO text) as number cells, everything else as text. False for an
 // empty cell.
-bool readCellValue(pugi::xml_node node, Cell& cell) {
+bool readCellValue(pugi::xml_node node, Cell& cell, TextBudget& budget) {
     const std::string_view type = standardAttribute(node, "value-type").value();
     auto asNumber = [&](double number) {
         cell.kind = Cell::Kind::Number;
@@ -170,20 +198,28 @@ bool readCellValue(pugi::xml_node node, Cell& cell) {
         return true;
     } else if (type == "string") {
         if (const pugi::xml_attribute given = standardAttribute(node, "string-value")) {
-            cell.text = given.value();
+            const std::string_view value = given.value();
+            if (!budget.take(value.size())) return false;
+            cell.text = value;
             return !cell.text.empty();
         }
     }
     // A text cell, or a value the reader cannot take as it is written: what
     // the cell shows.
-    cell.text = cellParagraphs(node);
+    cell.text = cellParagraphs(node, budget);
     return !cell.text.empty();
+}
+
+// Spreadsheets and their templates (.ots) hold sheets alike.
+bool isSpreadsheetType(std::string_view mediaType) {
+    return mediaType == detail::kOpenDocumentSpreadsheetType ||
+           mediaType == "application/vnd.oasis.opendocument.spreadsheet-template";
 }
 
 class OdsReader {
   public:
     OdsReader(const std::filesystem::path& path, const WorkbookReadLimits& limits)
-        : path_(path), limits_(limits) {}
+        : path_(path), limits_(limits), text_(limits.maxTotalBytes) {}
 
     WorkbookReadResult read() {
         if (isFlatDocument(path_)) return readFlat();
@@ -222,9 +258,10 @@ class OdsReader {
         const std::string type = detail::openDocumentMediaType(zip);
         if (type.empty() && zip.has("xl/workbook.xml"))
             return fail("this is an .xlsx workbook, not an OpenDocument spreadsheet");
-        if (type != detail::kOpenDocumentSpreadsheetType &&
-            type != "application/vnd.oasis.opendocument.spreadsheet-template" && !type.empty())
+        if (!type.empty() && !isSpreadsheetType(type))
             return fail(detail::openDocumentMismatch(type, "a spreadsheet"));
+        if (type.empty() && !zip.has("content.xml"))
+            return fail("a zip archive that holds no workbook (neither .xlsx nor .ods)");
 
         std::string why;
         std::string manifest;
@@ -232,7 +269,7 @@ class OdsReader {
             zip.readXml("META-INF/manifest.xml", limits_, false, manifest, why);
         if (!why.empty()) return fail(why);
         if (manifestRead == ZipPackage::Status::Ok && isEncrypted(manifest))
-            return fail(kPasswordProtected);
+            return fail(kPasswordProtectedReason);
 
         std::string content;
         if (zip.readXml("content.xml", limits_, true, content, why) != ZipPackage::Status::Ok)
@@ -272,8 +309,7 @@ class OdsReader {
         if (localName(root.name()) != "document")
             return fail("an XML file, but not an OpenDocument spreadsheet");
         const std::string_view type = standardAttribute(root, "mimetype").value();
-        if (type != detail::kOpenDocumentSpreadsheetType &&
-            type != "application/vnd.oasis.opendocument.spreadsheet-template")
+        if (!isSpreadsheetType(type))
             return fail(detail::openDocumentMismatch(type, "a spreadsheet"));
         return readDocument(root, childNamed(root, "settings"));
     }
@@ -300,17 +336,16 @@ class OdsReader {
         if (sheetCount == 0) return fail("the workbook has no sheets");
 
         const std::string active = activeTableName(settings);
-        bool overRepeated = false;
         forEachChild(spreadsheet, "table", [&](pugi::xml_node table) {
-            if (overRepeated) return;
+            if (overrun()) return;
             Worksheet& sheet = result_.book.addSheet(standardAttribute(table, "name").as_string());
             if (!active.empty() && sheet.name == active)
                 result_.book.activeSheet = result_.book.sheets.size() - 1;
             row_ = 1;
             readRows(table, sheet, 0);
-            overRepeated = repeatOverrun_;
         });
-        if (overRepeated) return fail("the sheets repeat more cells than the reader accepts");
+        if (repeatOverrun_) return fail("the sheets repeat more cells than the reader accepts");
+        if (text_.exceeded()) return fail("the sheets hold more text than the reader accepts");
         return std::move(result_);
     }
 
@@ -327,7 +362,7 @@ class OdsReader {
     // Rows stand in the table itself or in header-row, row and row-group
     // containers, which may nest.
     void readRows(pugi::xml_node parent, Worksheet& sheet, int depth) {
-        for (pugi::xml_node child = parent.first_child(); child && !repeatOverrun_;
+        for (pugi::xml_node child = parent.first_child(); child && !overrun();
              child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
             const std::string_view name = localName(child.name());
@@ -357,21 +392,21 @@ class OdsReader {
         // hold something and start inside the sheet are kept.
         std::vector<Run> runs;
         long long column = 1;
-        for (pugi::xml_node c = row.first_child(); c && column <= kMaxSheetColumns;
+        for (pugi::xml_node c = row.first_child(); c && column <= kMaxSheetColumns && !overrun();
              c = c.next_sibling()) {
             if (c.type() != pugi::node_element) continue;
             const std::string_view name = localName(c.name());
             if (name != "table-cell" && name != "covered-table-cell") continue;
             const long long count = repeatCount(c, "number-columns-repeated", kMaxSheetColumns);
             Cell cell;
-            if (readCellValue(c, cell)) {
+            if (readCellValue(c, cell, text_)) {
                 const long long last = std::min<long long>(column + count - 1, kMaxSheetColumns);
                 runs.push_back({static_cast<int>(column), static_cast<int>(last - column + 1),
                                 std::move(cell)});
             }
             column += count;
         }
-        if (runs.empty()) return;
+        if (runs.empty() || overrun()) return;
 
         const long long rows = std::min<long long>(repeat, kMaxSheetRows - first + 1);
         for (long long r = 0; r < rows; ++r) {
@@ -389,6 +424,7 @@ class OdsReader {
                 for (int k = 0; k < run.count; ++k) {
                     // Further cells are ignored, as in an .xlsx.
                     if (cellCount_ >= limits_.maxCells) return;
+                    if ((r > 0 || k > 0) && !text_.take(run.cell.text.size())) return;
                     const auto [it, inserted] = sheet.cells.insert_or_assign(
                         {static_cast<int>(first + r), run.column + k}, run.cell);
                     if (inserted) ++cellCount_;
@@ -396,6 +432,8 @@ class OdsReader {
             }
         }
     }
+
+    bool overrun() const { return repeatOverrun_ || text_.exceeded(); }
 
     // <table:table-cell><text:p>..</text:p></table:table-cell>
     static constexpr std::uint64_t kElementsPerCell = 4;
@@ -408,6 +446,7 @@ class OdsReader {
     std::uint64_t markup_ = 0;
     std::uint64_t repeatedElements_ = 0;
     bool repeatOverrun_ = false;
+    TextBudget text_;
 };
 
 }  // namespace

@@ -35,10 +35,14 @@ AppHandle attachExcel() {
 
 SpreadsheetResult<WorkbookHandle> openWorkbook(const AppHandle& app,
                                                const std::filesystem::path& path,
+                                               std::string* why,
                                                const WorkbookReadLimits& limits) {
     if (!app) return {nullptr, err::kObjectRequired};
     WorkbookReadResult read = readWorkbookFile(path, limits);
-    if (!read.ok()) return {nullptr, read.error};
+    if (!read.ok()) {
+        if (why) *why = read.message;
+        return {nullptr, read.error};
+    }
     auto opened = std::make_shared<OpenWorkbook>();
     opened->book = std::move(read.book);
     opened->path = path;

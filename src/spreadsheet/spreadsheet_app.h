@@ -51,13 +51,14 @@ AppHandle createExcel();
 // The running instance (the last one created and still held), or empty.
 AppHandle attachExcel();
 
-// Opens the workbook file in the application; its kind (.xlsx or .xls) is
-// taken from its content. 424 without an application; 53, 76, 75 or 321
-// for a file that is missing, in a missing folder, not accessible or not a
-// readable workbook. The limits bound what is read (rows below maxRows are
-// not read).
+// Opens the workbook file in the application; its kind (.xlsx, .xls or
+// .ods) is taken from its content. 424 without an application; 53, 76, 75
+// or 321 for a file that is missing, in a missing folder, not accessible or
+// not a readable workbook; then why, when given, holds the reader's reason.
+// The limits bound what is read (rows below maxRows are not read).
 SpreadsheetResult<WorkbookHandle> openWorkbook(const AppHandle& app,
                                                const std::filesystem::path& path,
+                                               std::string* why = nullptr,
                                                const WorkbookReadLimits& limits = {});
 
 // The workbook's first sheet (index 1 to the caller), or its active sheet;

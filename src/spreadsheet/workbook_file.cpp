@@ -11,6 +11,7 @@
 #include "common/atomic_file.h"
 #include "common/run_errors.h"
 #include "spreadsheet/file_checks.h"
+#include "spreadsheet/zip_package.h"
 
 namespace qarv {
 
@@ -88,10 +89,10 @@ bool hasOpenDocumentMediaType(const std::filesystem::path& path) {
         unzCloseCurrentFile(zip);
     }
     unzClose(zip);
-    constexpr std::string_view kOpenDocument = "application/vnd.oasis.opendocument.";
+    constexpr std::string_view kPrefix = detail::kOpenDocumentTypePrefix;
     return got > 0 &&
-           std::string_view(type, static_cast<std::size_t>(got)).substr(0, kOpenDocument.size()) ==
-               kOpenDocument;
+           std::string_view(type, static_cast<std::size_t>(got)).substr(0, kPrefix.size()) ==
+               kPrefix;
 }
 
 // A flat OpenDocument file names the office namespace on its root element,

@@ -22,7 +22,10 @@ struct WorkbookReadLimits {
     // An .xls or .fods file may be at most this large.
     std::uint64_t maxPartBytes = 256ull * 1024 * 1024;
     // All parts of an .xlsx package together may unpack to at most this many
-    // bytes, however often the workbook names the same part.
+    // bytes, however often the workbook names the same part. The texts of an
+    // OpenDocument sheet's cells may take as many bytes in all, counting
+    // each copy a repetition makes and the spaces <text:s text:c="n"/> stands
+    // for.
     std::uint64_t maxTotalBytes = 1024ull * 1024 * 1024;
     // One XML part may hold at most this many elements (its parsed form
     // takes some tens of bytes per element). In an OpenDocument sheet each
@@ -45,8 +48,8 @@ struct WorkbookReadLimits {
     long long maxRows = 1048576;
 };
 
-// Why an encrypted workbook of any kind is not read, in the user's words.
-inline constexpr const char* kPasswordProtectedWorkbook =
+// Why a workbook that needs a password is refused, whatever its kind.
+inline constexpr const char* kPasswordProtectedReason =
     "password-protected: save it without a password";
 
 struct WorkbookReadResult {

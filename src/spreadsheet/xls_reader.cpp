@@ -127,7 +127,7 @@ WorkbookReadResult readXlsFile(const std::filesystem::path& path, const Workbook
     if (ec || fileBytes > limits.maxPartBytes) return refuse("larger than the reader accepts");
     std::string stream;
     const auto claims = detail::readXlsSizeClaims(path, limits.maxPartBytes, &stream);
-    if (claims && claims->encrypted) return refuse(kPasswordProtectedWorkbook);
+    if (claims && claims->encrypted) return refuse(kPasswordProtectedReason);
     if (!claims) return refuse("not a readable .xls workbook (no readable workbook stream)");
     if (claims->badRecord) return refuse("not a readable .xls workbook (a damaged record)");
     if (claims->streamBytes > limits.maxPartBytes)

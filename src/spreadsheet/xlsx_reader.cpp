@@ -303,6 +303,9 @@ class XlsxReader {
             for (const auto& [id, rel] : parseRelationships(rels, ""))
                 if (endsWith(rel.type, "/officeDocument")) workbookPart = rel.target;
         }
+        // A plain zip archive (of CSV files, say) is no package at all.
+        if (!zip_.has(workbookPart) && !zip_.has("[Content_Types].xml"))
+            return failed("a zip archive that holds no workbook (neither .xlsx nor .ods)");
         const auto rels = readRelationships(workbookPart);
         if (result_.error) return false;
 

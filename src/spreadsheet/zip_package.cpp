@@ -163,7 +163,7 @@ std::string openDocumentMismatch(std::string_view mediaType, std::string_view ex
         {"formula", "an OpenDocument formula"},
         {"database", "an OpenDocument database"},
     };
-    constexpr std::string_view kOdf = "application/vnd.oasis.opendocument.";
+    constexpr std::string_view kOdf = kOpenDocumentTypePrefix;
     std::string words = "a package of type " + std::string(mediaType);
     if (mediaType.substr(0, kOdf.size()) == kOdf) {
         words = "an OpenDocument document of type " + std::string(mediaType);

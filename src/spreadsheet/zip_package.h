@@ -67,6 +67,7 @@ class ZipPackage {
 // The media type an OpenDocument package names in its "mimetype" part
 // ("application/vnd.oasis.opendocument.spreadsheet"); empty when it has none.
 std::string openDocumentMediaType(ZipPackage& zip);
+inline constexpr std::string_view kOpenDocumentTypePrefix = "application/vnd.oasis.opendocument.";
 inline constexpr std::string_view kOpenDocumentSpreadsheetType =
     "application/vnd.oasis.opendocument.spreadsheet";
 // Why a package of that media type is not what the reader expected:

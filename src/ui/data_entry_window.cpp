@@ -761,8 +761,12 @@ void DataEntryWindow::closeSheet() {
 // Excel commands, over the program's own workbook layer.
 
 namespace {
-const QString kOldFormatFilter = QStringLiteral("Excel files (*.xls)|*.xls");
-const QString kNewFormatFilter = QStringLiteral("Excel files (*.xlsx)|*.xlsx");
+// Either command reads any workbook, told apart by content; each offers its
+// own kind first, and OpenDocument spreadsheets beside.
+const QString kOldFormatFilter =
+    QStringLiteral("Spreadsheets (*.xls *.xlsx *.ods *.fods)|*.xls *.xlsx *.ods *.fods");
+const QString kNewFormatFilter =
+    QStringLiteral("Spreadsheets (*.xlsx *.xls *.ods *.fods)|*.xlsx *.xls *.ods *.fods");
 }  // namespace
 
 void DataEntryWindow::importWorkbook(const QString& filter, bool stopWithoutFile) {
@@ -788,9 +792,14 @@ void DataEntryWindow::loadWorkbookIntoSheet(const QString& filter, bool stopWith
     // The sheet takes the top of the workbook's sheet: rows below are not read.
     WorkbookReadLimits limits;
     limits.maxRows = kImportReadRows;
-    const auto book = openWorkbook(app, path.toStdString(), limits);
+    std::string why;
+    const auto book = openWorkbook(app, path.toStdString(), &why, limits);
     const auto sheet = activeSheet(book.value);
     if (stopWithoutFile && path.isEmpty()) return;
+    // A file that cannot be read is named with the reader's reason (a
+    // password, another kind of document), not left as an empty grid.
+    if (!path.isEmpty() && !book.ok() && !why.empty())
+        context_.pending.set(book.error, why + ". The grid was left empty.");
     if (sheet.ok()) {
         // Laid out like the sheet, or columns named by oxide or element, as
         // every way in tells them apart; what was read is told when the

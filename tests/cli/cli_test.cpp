@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "cli_run.h"
 #include "sheet/analysis_file.h"
 #include "spreadsheet/workbook_file.h"
 #include "test_config.h"
@@ -26,17 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliResult run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = runCli(args, out, err, NumberFormatSettings{});
-    return {status, out.str(), err.str()};
-}
+using test::CliResult;
+constexpr auto run = test::runCliCommand;
 
 std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;

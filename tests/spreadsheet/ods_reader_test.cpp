@@ -265,6 +265,46 @@ TEST(OdsRepeats, ABombIsRefusedAndTheCellLimitHolds) {
     EXPECT_EQ(capped.book.sheets[0].cells.size(), 10u);
 }
 
+TEST(OdsRepeats, TextMadeFromAFewBytesIsBounded) {
+    test::TempDir dir;
+    WorkbookReadLimits limits;
+    limits.maxTotalBytes = 1u << 20;
+    std::string spaces;
+    for (int i = 0; i < 40; ++i) spaces += "<text:s text:c=\"32767\"/>";
+    const struct {
+        const char* name;
+        std::string rows;
+    } cases[] = {
+        {"spaces.ods", "<table:table-row>" + textCell("<text:p>a" + spaces + "b</text:p>") +
+                           "</table:table-row>"},
+        {"copies.ods", "<table:table-row table:number-rows-repeated=\"2\">" +
+                           textCell("<text:p>" + std::string(1000, 'x') + "</text:p>",
+                                    " table:number-columns-repeated=\"600\"") +
+                           "</table:table-row>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WorkbookReadResult read = readPackage(
+            dir, test::odsPackage(test::odsContentXml(table("S", c.rows))), limits, c.name);
+        EXPECT_EQ(read.error, err::kInvalidFileFormat);
+        EXPECT_TRUE(read.book.sheets.empty());
+        EXPECT_NE(read.message.find("the sheets hold more text than the reader accepts"),
+                  std::string::npos)
+            << read.message;
+    }
+    // Within the budget the same kind of file reads whole.
+    const WorkbookReadResult read =
+        readPackage(dir,
+                    test::odsPackage(test::odsContentXml(
+                        table("S", "<table:table-row>" +
+                                       textCell("<text:p>a<text:s text:c=\"30000\"/>b</text:p>",
+                                                " table:number-columns-repeated=\"20\"") +
+                                       "</table:table-row>"))),
+                    limits, "within.ods");
+    ASSERT_TRUE(read.ok()) << read.message;
+    EXPECT_EQ(cellText(read.book.sheets[0], 1, 20), "a" + std::string(30000, ' ') + "b");
+}
+
 struct ActiveCase {
     const char* name;
     std::string settings;
@@ -307,18 +347,6 @@ TEST_P(OdsRefusal, SaysWhatTheFileIs) {
     EXPECT_NE(read.message.find(GetParam().says), std::string::npos) << read.message;
 }
 
-test::PackageParts encrypted() {
-    test::PackageParts parts = test::odsPackage("\x8f\x01 not readable without the key");
-    parts[1].second =
-        "<?xml version=\"1.0\"?><manifest:manifest xmlns:manifest=\""
-        "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
-        "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\" "
-        "manifest:size=\"1200\"><manifest:encryption-data manifest:checksum-type=\"SHA1/1K\" "
-        "manifest:checksum=\"AAAA\"><manifest:algorithm manifest:algorithm-name=\"AES\"/>"
-        "</manifest:encryption-data></manifest:file-entry></manifest:manifest>";
-    return parts;
-}
-
 test::PackageParts withoutPart(test::PackageParts parts, const std::string& name) {
     std::erase_if(parts, [&](const auto& part) { return part.first == name; });
     return parts;
@@ -327,7 +355,7 @@ test::PackageParts withoutPart(test::PackageParts parts, const std::string& name
 INSTANTIATE_TEST_SUITE_P(
     Files, OdsRefusal,
     ::testing::Values(
-        RefusalCase{"Encrypted", encrypted(), "password-protected: save it without a password"},
+        RefusalCase{"Encrypted", test::encryptedOdsPackage(), kPasswordProtectedReason},
         RefusalCase{"TextDocument",
                     test::odsPackage(test::odsContentXml(""), "",
                                      "application/vnd.oasis.opendocument.text"),
@@ -375,6 +403,45 @@ TEST(OdsLimits, ThePackageLimitsHold) {
         << sheets.message;
 }
 
+TEST(OdsFlat, TheFlatFormHoldsToTheSameRules) {
+    test::TempDir dir;
+    const std::string fixture = test::readFile(workbookFixture("opendocument.fods"));
+    struct {
+        const char* name;
+        std::string bytes;
+        WorkbookReadLimits limits;
+        const char* says;
+    } cases[] = {
+        {"text.fods",
+         [&] {
+             std::string text = fixture;
+             const std::string type = "opendocument.spreadsheet\"";
+             text.replace(text.find(type), type.size(), "opendocument.text\"");
+             return text;
+         }(),
+         {},
+         "this is an OpenDocument text document, not a spreadsheet"},
+        {"large.fods", fixture,
+         [] {
+             WorkbookReadLimits small;
+             small.maxPartBytes = 1000;
+             return small;
+         }(),
+         "the file is larger than the reader accepts"},
+        {"cut.fods", fixture.substr(0, fixture.size() / 2), {}, "the file is not readable XML"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.path() / c.name;
+        test::writeFile(path, c.bytes);
+        EXPECT_EQ(workbookFileKind(path), WorkbookFileKind::Ods);
+        const WorkbookReadResult read = readWorkbookFile(path, c.limits);
+        EXPECT_EQ(read.error, err::kInvalidFileFormat);
+        EXPECT_TRUE(read.book.sheets.empty());
+        EXPECT_NE(read.message.find(c.says), std::string::npos) << read.message;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // What a file is, whatever its name says.
 
@@ -415,8 +482,17 @@ TEST(WorkbookKind, EachReaderNamesTheOtherKind) {
     EXPECT_NE(xlsxAsOds.message.find("this is an .xlsx workbook, not an OpenDocument spreadsheet"),
               std::string::npos)
         << xlsxAsOds.message;
-    // Plain XML that is no OpenDocument file is no workbook at all.
+    // Nor is a plain zip archive, whichever reader it reaches.
     test::TempDir dir;
+    const fs::path archive = dir.path() / "analyses.zip";
+    ASSERT_TRUE(test::writeZip(archive, {{"analyses.csv", "Sample,SiO2\nChr 1,0.1\n"}}));
+    for (const WorkbookReadResult& read :
+         {readWorkbookFile(archive), readXlsxFile(archive), readOdsFile(archive)}) {
+        EXPECT_EQ(read.error, err::kInvalidFileFormat);
+        EXPECT_NE(read.message.find("a zip archive that holds no workbook"), std::string::npos)
+            << read.message;
+    }
+    // Plain XML that is no OpenDocument file is no workbook at all.
     const fs::path xml = dir.path() / "plain.fods";
     test::writeFile(xml, "<?xml version=\"1.0\"?><table><row/></table>");
     EXPECT_EQ(workbookFileKind(xml), WorkbookFileKind::Unknown);

@@ -1,6 +1,6 @@
 // Workbooks written by other programs (Python's openpyxl, LibreOffice as
-// .xlsx, .xls and .ods; made by tests/data/workbooks/make_fixtures.py and
-// make_ods_fixtures.py) and one
+// .xlsx, .xls and .ods, gnumeric as .ods; made by
+// tests/data/workbooks/make_fixtures.py and make_ods_fixtures.py) and one
 // written by libxlsxwriter here all load into the same grid: the block
 // A1:BH201 of the active, second sheet, nothing outside it.
 
@@ -76,7 +76,7 @@ TEST_P(OtherWriters, LoadTheActiveSheetsBlockIntoTheSameGrid) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, OtherWriters,
                          ::testing::Values("openpyxl.xlsx", "libreoffice.xlsx", "libreoffice.xls",
-                                           "libreoffice.ods", "libxlsxwriter.xlsx"),
+                                           "libreoffice.ods", "gnumeric.ods", "libxlsxwriter.xlsx"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "spreadsheet/workbook.h"
+
 namespace qarv::test {
 
 using PackageParts = std::vector<std::pair<std::string, std::string>>;
@@ -134,6 +136,84 @@ inline PackageParts odsPackage(const std::string& content, const std::string& se
                        {"content.xml", content}};
     if (!settings.empty()) parts.emplace_back("settings.xml", settings);
     return parts;
+}
+
+// A password-protected package: its manifest gives the content's encryption
+// data, and the content is no XML.
+inline PackageParts encryptedOdsPackage() {
+    PackageParts parts = odsPackage("\x8f\x01 not readable without the key");
+    parts[1].second =
+        "<?xml version=\"1.0\"?><manifest:manifest xmlns:manifest=\""
+        "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
+        "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\" "
+        "manifest:size=\"1200\"><manifest:encryption-data manifest:checksum-type=\"SHA1/1K\" "
+        "manifest:checksum=\"AAAA\"><manifest:algorithm manifest:algorithm-name=\"AES\"/>"
+        "</manifest:encryption-data></manifest:file-entry></manifest:manifest>";
+    return parts;
+}
+
+inline std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// The workbook as an OpenDocument package: its sheets and active sheet,
+// number cells as floats, text cells as one paragraph each, the gaps between
+// cells as repeated empty rows and cells, as LibreOffice writes them.
+inline PackageParts odsOfWorkbook(const Workbook& book) {
+    std::string tables;
+    for (const Worksheet& sheet : book.sheets) {
+        tables += "<table:table table:name=\"" + xmlEscaped(sheet.name) + "\">";
+        int row = 1;
+        int column = 1;
+        bool open = false;
+        for (const auto& [at, cell] : sheet.cells) {
+            if (!open || at.first != row) {
+                if (open) tables += "</table:table-row>";
+                if (at.first > row + (open ? 1 : 0))
+                    tables += "<table:table-row table:number-rows-repeated=\"" +
+                              std::to_string(at.first - row - (open ? 1 : 0)) + "\"/>";
+                tables += "<table:table-row>";
+                row = at.first;
+                column = 1;
+                open = true;
+            }
+            if (at.second > column)
+                tables += "<table:table-cell table:number-columns-repeated=\"" +
+                          std::to_string(at.second - column) + "\"/>";
+            tables += cell.kind == Cell::Kind::Number
+                          ? "<table:table-cell office:value-type=\"float\" office:value=\"" +
+                                cell.text + "\"><text:p>" + cell.text +
+                                "</text:p></table:table-cell>"
+                          : "<table:table-cell office:value-type=\"string\"><text:p>" +
+                                xmlEscaped(cell.text) + "</text:p></table:table-cell>";
+            column = at.second + 1;
+        }
+        if (open) tables += "</table:table-row>";
+        tables += "</table:table>";
+    }
+    return odsPackage(odsContentXml(tables),
+                      book.sheets.empty()
+                          ? std::string()
+                          : odsSettingsXml(xmlEscaped(book.sheets[book.activeSheet].name)));
 }
 
 }  // namespace qarv::test

@@ -126,7 +126,7 @@ TEST_P(ProtectedXls, IsRefusedAsPasswordProtected) {
     test::writeFile(path, bytes);
     const WorkbookReadResult read = readWorkbookFile(path);
     EXPECT_EQ(read.error, err::kInvalidFileFormat);
-    EXPECT_NE(read.message.find(kPasswordProtectedWorkbook), std::string::npos) << read.message;
+    EXPECT_NE(read.message.find(kPasswordProtectedReason), std::string::npos) << read.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Encrypted, ProtectedXls,

@@ -11,7 +11,9 @@
 #include <QTest>
 
 #include "results/results_workbook.h"
+#include "spreadsheet/package_fixtures.h"
 #include "spreadsheet/workbook_file.h"
+#include "test_config.h"
 #include "ui/data_entry_window.h"
 #include "ui/grid_view.h"
 #include "ui/handoffs.h"
@@ -94,6 +96,10 @@ class ExcelCommands : public QObject {
     void loadTellsTheLayoutByTheTitles_data();
     void loadTellsTheLayoutByTheTitles();
     void cancelledLoadFromTheMenuStopsWithWaitPlease();
+    void loadReadsEveryKindOfWorkbookWhateverItsName_data();
+    void loadReadsEveryKindOfWorkbookWhateverItsName();
+    void loadOfAnUnreadableWorkbookSaysWhy_data();
+    void loadOfAnUnreadableWorkbookSaysWhy();
     void editOpensTheInstalledWorkbookAndWritesNothing_data();
     void editOpensTheInstalledWorkbookAndWritesNothing();
     void editOfAMissingWorkbookSaysSo();
@@ -266,7 +272,8 @@ void ExcelCommands::loadCopiesTheBlockOfTheActiveSheet() {
     ui::DataEntryWindow window(desktop.context);
     window.pressToolbarButton(16);
     QVERIFY(desktop.messages.shown.empty());
-    QCOMPARE(desktop.dialogs.calls.back().filter, QStringLiteral("Excel files (*.xlsx)|*.xlsx"));
+    QCOMPARE(desktop.dialogs.calls.back().filter,
+             QStringLiteral("Spreadsheets (*.xlsx *.xls *.ods *.fods)|*.xlsx *.xls *.ods *.fods"));
     QCOMPARE(window.screenTitle(), QStringLiteral("Data Entry Screen"));
     QCOMPARE(desktop.context.currentFileName, path.string());
     const AnalysisSheet& sheet = window.sheet();
@@ -338,7 +345,8 @@ void ExcelCommands::cancelledLoadFromTheMenuStopsWithWaitPlease() {
     FakeDesktop desktop;
     ui::DataEntryWindow window(desktop.context);
     window.menuAction(QStringLiteral("mnu9703"))->trigger();
-    QCOMPARE(desktop.dialogs.calls.back().filter, QStringLiteral("Excel files (*.xls)|*.xls"));
+    QCOMPARE(desktop.dialogs.calls.back().filter,
+             QStringLiteral("Spreadsheets (*.xls *.xlsx *.ods *.fods)|*.xls *.xlsx *.ods *.fods"));
     QCOMPARE(window.screenTitle(), QStringLiteral("Wait  Please"));
     QVERIFY(!window.sheetShown());  // the cancel ran Close
 
@@ -346,6 +354,84 @@ void ExcelCommands::cancelledLoadFromTheMenuStopsWithWaitPlease() {
     QCOMPARE(window.screenTitle(), QStringLiteral("Data Entry Screen"));
     QCOMPARE(window.sheet().columnCount(), 60);
     QVERIFY(desktop.messages.shown.empty());
+}
+
+// The other writers' fixtures: the analysis sheet's layout on the second,
+// active sheet of an .xlsx, .xls or .ods.
+void ExcelCommands::loadReadsEveryKindOfWorkbookWhateverItsName_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("copiedAs");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("xlsx by button") << "openpyxl.xlsx"
+                                    << "a.xlsx"
+                                    << "16";
+    QTest::newRow("xls by menu") << "libreoffice.xls"
+                                 << "a.xls"
+                                 << "mnu9703";
+    QTest::newRow("ods by button") << "libreoffice.ods"
+                                   << "a.ods"
+                                   << "16";
+    QTest::newRow("ods by the .xls menu") << "libreoffice.ods"
+                                          << "a.ods"
+                                          << "mnu9703";
+    QTest::newRow("ods named .xlsx") << "libreoffice.ods"
+                                     << "renamed.xlsx"
+                                     << "mnu07Later";
+    QTest::newRow("xlsx named .ods") << "libreoffice.xlsx"
+                                     << "renamed.ods"
+                                     << "16";
+}
+
+void ExcelCommands::loadReadsEveryKindOfWorkbookWhateverItsName() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, copiedAs);
+    QFETCH(QString, how);
+    TempDir files;
+    const auto path = files.path() / copiedAs.toStdString();
+    std::filesystem::copy_file(
+        std::filesystem::path(QARVELION_TEST_DATA_DIR) / "workbooks" / fixture.toStdString(), path);
+
+    FakeDesktop desktop;
+    desktop.dialogs.answers.push_back(QString::fromStdString(path.string()));
+    ui::DataEntryWindow window(desktop.context);
+    runEdit(window, how);
+    QVERIFY(desktop.messages.shown.empty());
+    QCOMPARE(window.screenTitle(), QStringLiteral("Data Entry Screen"));
+    const AnalysisSheet& sheet = window.sheet();
+    QCOMPARE(sheet.text(0, 1), std::string("Sample No [Oxyspinel]"));
+    QCOMPARE(sheet.text(1, 1), std::string("Chr 1"));
+    QCOMPARE(sheet.text(1, 4), std::string("15.25"));
+    QCOMPARE(sheet.text(2, 1), std::string("007"));
+    QCOMPARE(sheet.text(200, 59), std::string("last"));
+}
+
+void ExcelCommands::loadOfAnUnreadableWorkbookSaysWhy_data() {
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("password-protected") << true << QString::fromUtf8(kPasswordProtectedReason);
+    QTest::newRow("text document")
+        << false << "this is an OpenDocument text document, not a spreadsheet";
+}
+
+void ExcelCommands::loadOfAnUnreadableWorkbookSaysWhy() {
+    QFETCH(bool, encrypted);
+    QFETCH(QString, says);
+    TempDir files;
+    const auto path = files.path() / "input.ods";
+    const PackageParts parts =
+        encrypted ? encryptedOdsPackage()
+                  : odsPackage(odsContentXml(""), "", "application/vnd.oasis.opendocument.text");
+    QVERIFY(writeZip(path, parts));
+
+    FakeDesktop desktop;
+    desktop.dialogs.answers.push_back(QString::fromStdString(path.string()));
+    ui::DataEntryWindow window(desktop.context);
+    window.pressToolbarButton(16);
+    QCOMPARE(desktop.messages.shown.size(), std::size_t{1});
+    QVERIFY2(desktop.messages.shown[0].text.contains(says),
+             qPrintable(desktop.messages.shown[0].text));
+    QVERIFY(desktop.messages.shown[0].text.contains(QString::fromStdString(path.string())));
+    QCOMPARE(window.sheet().text(1, 1), std::string());
 }
 
 void ExcelCommands::editOpensTheInstalledWorkbookAndWritesNothing_data() {

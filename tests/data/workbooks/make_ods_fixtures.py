@@ -1,15 +1,20 @@
 #!/usr/bin/python3
-"""Makes the OpenDocument fixtures of the load tests with LibreOffice. Run it
-here after make_fixtures.py:
+"""Makes the OpenDocument fixtures of the load tests with LibreOffice and
+gnumeric's ssconvert. Run it here after make_fixtures.py:
 
     /usr/bin/python3 make_ods_fixtures.py
 
 - libreoffice.ods: openpyxl.xlsx converted (the analysis-sheet layout of the
   other writers' fixtures, two sheets, the second active);
+- gnumeric.ods: libreoffice.xlsx converted by ssconvert (whose import of
+  openpyxl.xlsx loses the active sheet); it writes every sheet out to its
+  full size as repeated empty rows and columns;
 - opendocument.ods and opendocument.xlsx: opendocument.fods (written by hand:
   numbers, a percentage, dates and a time, booleans, texts of two paragraphs
   and with spaces, a merged cell, repeated rows and columns, a million empty
-  rows at the end, two sheets with the second active) converted.
+  rows at the end, two sheets with the second active) converted;
+- ../batch/georoc_slice.ods: the header-named batch fixture georoc_slice.csv
+  opened as comma-separated UTF-8 and saved as .ods.
 
 A conversion without a window writes no view settings, so the sheet that was
 active is lost; the settings a window save writes (the active table of the
@@ -32,12 +37,13 @@ xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0" office:version="
 """
 
 
-def convert(source, kind, target, profile):
+def convert(source, kind, target, profile, options=()):
     subprocess.run(
-        ["soffice", f"-env:UserInstallation=file://{profile}", "--headless",
+        ["soffice", f"-env:UserInstallation=file://{profile}", "--headless", *options,
          "--convert-to", kind, "--outdir", "converted", source],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.replace(f"converted/{os.path.splitext(source)[0]}.{kind}", target)
+    stem = os.path.splitext(os.path.basename(source))[0]
+    os.replace(f"converted/{stem}.{kind}", target)
 
 
 def set_active_table(path, active):
@@ -55,6 +61,10 @@ with tempfile.TemporaryDirectory() as profile:
     convert("openpyxl.xlsx", "ods", "libreoffice.ods", profile)
     convert("opendocument.fods", "ods", "opendocument.ods", profile)
     convert("opendocument.fods", "xlsx", "opendocument.xlsx", profile)
+    convert("../batch/georoc_slice.csv", "ods", "../batch/georoc_slice.ods", profile,
+            ["--infilter=CSV:44,34,76,1"])
 os.rmdir("converted")
+subprocess.run(["ssconvert", "--export-type=Gnumeric_OpenCalc:odf", "libreoffice.xlsx",
+                "gnumeric.ods"], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 set_active_table("libreoffice.ods", "Analyses")
 set_active_table("opendocument.ods", "Analyses")
