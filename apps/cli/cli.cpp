@@ -7,6 +7,7 @@
 #include "calc/batch_run.h"
 #include "calc/calculation_run.h"
 #include "common/atomic_file.h"
+#include "common/run_files.h"
 #include "common/staged_files.h"
 #include "diagrams/diagram_data_files.h"
 #include "results/results_workbook.h"
@@ -87,6 +88,12 @@ Writes into DIR the 57 diagram data files and checks.tsv (as calc does), and
 the results table (two heading rows, then one row of 171 cells per analysis)
 to --results (default DIR/results.tsv): .tsv as results.tsv, .csv (RFC 4180,
 UTF-8) or .xlsx. Both commands end with a summary of the checks on stderr.
+
+No output may be a file the same run reads, however the name reaches it
+(another spelling of the path, a symbolic or hard link), and no file may be
+written twice; the run is refused then before anything is written. An
+output's format follows its name: --xlsx takes a name ending in .xlsx,
+--results one ending in .tsv, .csv or .xlsx.
 )USAGE";
 
 // The command-line run: the sheet was loaded as Open File loads it, so the
@@ -155,6 +162,14 @@ bool loadInput(AnalysisSheet& sheet, const std::string& input, std::string& erro
 
 int calc(const std::string& input, const fs::path& outDir, const std::string& xlsx,
          std::ostream& out, std::ostream& err, const NumberFormatSettings& settings) {
+    // No output may replace the input, whatever name reaches it.
+    std::vector<RunOutput> outputs = outputFolderFiles(outDir);
+    outputs.push_back({outDir / kResultsFileName, "--out"});
+    if (!xlsx.empty()) outputs.push_back({xlsx, "--xlsx"});
+    if (const std::string conflict = runFilesConflict({input}, outputs); !conflict.empty()) {
+        return fail(err, conflict + " (nothing was written)");
+    }
+
     AnalysisSheet sheet;
     std::string error;
     if (!loadInput(sheet, input, error)) return fail(err, "cannot read '" + input + "': " + error);
@@ -305,6 +320,10 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
     }
     if (input.empty()) return fail(err, "calc needs an analysis file (see qarvelion-cli --help)");
+    if (!xlsx.empty() && lowerExtension(xlsx) != ".xlsx") {
+        return fail(err,
+                    "--xlsx writes a workbook: give a name ending in .xlsx, not '" + xlsx + "'");
+    }
     return calc(input, outDir, xlsx, out, err, settings);
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "calc/batch_input.h"
+#include "calc/calculation_run.h"
 #include "calc/read_number.h"
 #include "calc/row_calculation.h"
 #include "common/staged_files.h"
@@ -24,14 +25,6 @@ namespace {
 
 // Longest cell text quoted in a note.
 constexpr std::size_t kQuotedTextBytes = 40;
-
-std::string lowerExtension(const fs::path& path) {
-    std::string ext = path.extension().string();
-    for (char& c : ext) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return ext;
-}
 
 // A source of records: the rows of one input, the header first.
 class RecordSource : public BatchRecord {
@@ -315,19 +308,26 @@ BatchReport Batch::run() {
         return report_;
     }
     const fs::path outDir = o_.outDir.empty() ? fs::path(".") : o_.outDir;
-    std::error_code ec;
-    if (!fs::exists(outDir, ec)) fs::create_directories(outDir, ec);
-    if (!fs::is_directory(outDir)) {
-        fail("cannot write to '" + outDir.string() +
-             "': " + (ec ? ec.message() : std::string("not a folder")));
-        return report_;
-    }
     const fs::path resultsTarget =
         o_.resultsFile.empty() ? outDir / kBatchResultsFileName : o_.resultsFile;
     report_.resultsFile = resultsTarget;
     const auto kind = resultsFileKindOf(resultsTarget);
     if (!kind) {
         fail("the results file '" + resultsTarget.string() + "' must end in .tsv, .csv or .xlsx");
+        return report_;
+    }
+    // No output may replace an input, whatever name reaches it.
+    std::vector<RunOutput> outputs = outputFolderFiles(outDir);
+    outputs.push_back({resultsTarget, o_.resultsFile.empty() ? "--out" : "--results"});
+    if (std::string conflict = runFilesConflict(o_.inputs, outputs); !conflict.empty()) {
+        fail(std::move(conflict));
+        return report_;
+    }
+    std::error_code ec;
+    if (!fs::exists(outDir, ec)) fs::create_directories(outDir, ec);
+    if (!fs::is_directory(outDir)) {
+        fail("cannot write to '" + outDir.string() +
+             "': " + (ec ? ec.message() : std::string("not a folder")));
         return report_;
     }
     StagingFolder staging;
@@ -341,12 +341,6 @@ BatchReport Batch::run() {
     const fs::path resultsFolder =
         resultsTarget.parent_path().empty() ? fs::path(".") : resultsTarget.parent_path();
     const bool resultsStaged = fs::equivalent(resultsFolder, outDir, ec);
-    for (const DiagramDataFile& f : diagramDataFiles()) {
-        if (resultsStaged && resultsTarget.filename() == f.fileName) {
-            fail("the results file cannot be named like a diagram data file");
-            return report_;
-        }
-    }
     const fs::path resultsPath =
         resultsStaged ? staging.path() / resultsTarget.filename() : resultsTarget;
     if (!results_.open(resultsPath, *kind, o_.settings)) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/copy_bytes.h"
+#include "common/run_files.h"
 #include "results/results_layout.h"
 #include "results/results_table.h"
 #include "results/results_workbook.h"
@@ -11,14 +12,6 @@ namespace qarv {
 namespace {
 
 constexpr std::size_t kFlushBytes = 1u << 20;
-
-std::string lowerExtension(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    for (char& c : ext) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return ext;
-}
 
 bool needsQuotes(const std::string& cell) {
     return cell.find_first_of(",\"\r\n") != std::string::npos;
@@ -41,7 +34,7 @@ void appendCsvCell(std::string& out, const std::string& cell) {
 
 std::optional<ResultsFileKind> resultsFileKindOf(const std::filesystem::path& path) {
     const std::string ext = lowerExtension(path);
-    if (ext == ".tsv" || ext == ".txt") return ResultsFileKind::Tsv;
+    if (ext == ".tsv") return ResultsFileKind::Tsv;
     if (ext == ".csv") return ResultsFileKind::Csv;
     if (ext == ".xlsx") return ResultsFileKind::Xlsx;
     return std::nullopt;
