@@ -89,6 +89,12 @@ the results table (two heading rows, then one row of 171 cells per analysis)
 to --results (default DIR/results.tsv): .tsv as results.tsv, .csv (RFC 4180,
 UTF-8) or .xlsx. Both commands end with a summary of the checks on stderr.
 
+In the .tsv and .csv files (results and checks), a text cell such as a
+sample name that begins with "=", "+", "-", "@", a tab or a carriage return
+is written with a leading apostrophe, so that a spreadsheet opening the file
+shows it as text instead of running it as a formula; numbers ("-0.12") are
+written as they are, and workbooks (.xlsx) hold texts as texts.
+
 No output may be a file the same run reads, however the name reaches it
 (another spelling of the path, a symbolic or hard link), and no file may be
 written twice; the run is refused then before anything is written. An

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/text_cells.h"
 #include "results/number_format.h"
 #include "results/sample_row.h"
 
@@ -444,6 +445,7 @@ void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
         char number[24];
         out.append(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
         tab();
+        if (readsAsFormula(names[i])) out.push_back(kTextCellMark);
         for (char c : names[i]) out.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
         tab();
         out += checkBlockName(b.block);
