@@ -16,6 +16,7 @@
 #include "results/results_layout.h"
 #include "results/row_checks.h"
 #include "results/sample_row.h"
+#include "results/tidy_table.h"
 #include "sheet/delimited_text.h"
 #include "spreadsheet/workbook_file.h"
 
@@ -139,6 +140,7 @@ class Batch {
     DiagramFileSet diagrams_;
     ResultsFileWriter results_;
     ChecksFileWriter checks_;
+    TidyFileWriter tidy_;  // open with BatchOptions::tidyFile
     std::vector<CellNote> notes_;
     std::size_t notesShown_ = 0;
     std::uint64_t notesHidden_ = 0;
@@ -201,6 +203,12 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
         formatSampleRowInto(row, results, o_.settings);
         results_.writeRow(row);
         checks_.writeRow(static_cast<long>(number), results);
+        if (!o_.tidyFile.empty()) {
+            tidy_.writeRow({static_cast<long>(number), results, checks_.lastRow()});
+            if (!tidy_.error().empty()) {
+                return fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
+            }
+        }
         writeDiagramLines(diagrams_, row, results);
         report_.oxyspinelNamed += !row[rc::kOxySpecies].empty();
         report_.thiospinelNamed += !row[rc::kThioSpecies].empty();
@@ -319,6 +327,14 @@ BatchReport Batch::run() {
     // No output may replace an input, whatever name reaches it.
     std::vector<RunOutput> outputs = outputFolderFiles(outDir);
     outputs.push_back({resultsTarget, o_.resultsFile.empty() ? "--out" : "--results"});
+    if (!o_.tidyFile.empty()) {
+        if (!tidyFileKindOf(o_.tidyFile)) {
+            fail("the tidy table '" + o_.tidyFile.string() + "' must end in " +
+                 std::string(kTidyFileNames));
+            return report_;
+        }
+        outputs.push_back({o_.tidyFile, "--tidy"});
+    }
     if (std::string conflict = runFilesConflict(o_.inputs, outputs); !conflict.empty()) {
         fail(std::move(conflict));
         return report_;
@@ -347,7 +363,13 @@ BatchReport Batch::run() {
         fail("cannot write '" + resultsTarget.string() + "': " + results_.error());
         return report_;
     }
+    if (!o_.tidyFile.empty() && !tidy_.open(o_.tidyFile, *tidyFileKindOf(o_.tidyFile))) {
+        results_.discard();
+        fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
+        return report_;
+    }
     if (!checks_.open(staging.path() / kChecksFileName)) {
+        tidy_.discard();
         results_.discard();
         fail("cannot write '" + (outDir / kChecksFileName).string() + "': " + checks_.error());
         return report_;
@@ -363,15 +385,18 @@ BatchReport Batch::run() {
     if (!report_.error.empty()) {
         discardDiagramFiles(diagrams_);
         results_.discard();
+        tidy_.discard();
         return report_;
     }
     if (!closeDiagramFiles(diagrams_)) {
         results_.discard();
+        tidy_.discard();
         fail("cannot write to '" + outDir.string() + "': " + diagrams_.errors.front());
         return report_;
     }
     if (!checks_.close()) {
         results_.discard();
+        tidy_.discard();
         fail("cannot write '" + (outDir / kChecksFileName).string() + "': " + checks_.error());
         return report_;
     }
@@ -380,6 +405,7 @@ BatchReport Batch::run() {
     names.emplace_back(kChecksFileName);
     if (resultsStaged) {
         if (!results_.commit()) {
+            tidy_.discard();
             fail("cannot write '" + resultsTarget.string() + "': " + results_.error());
             return report_;
         }
@@ -387,11 +413,17 @@ BatchReport Batch::run() {
     }
     if (!replaceAll(staging.path(), outDir, names, error)) {
         results_.discard();
+        tidy_.discard();
         fail("cannot write " + error);
         return report_;
     }
     if (!resultsStaged && !results_.commit()) {
+        tidy_.discard();
         fail("cannot write '" + resultsTarget.string() + "': " + results_.error());
+        return report_;
+    }
+    if (!o_.tidyFile.empty() && !tidy_.commit()) {
+        fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
         return report_;
     }
     report_.ok = true;
@@ -399,7 +431,9 @@ BatchReport Batch::run() {
            << report_.oxyspinelNamed << ", thiospinel " << report_.thiospinelNamed
            << ", selenospinel " << report_.selenospinelNamed << "); results in "
            << resultsTarget.string() << ", " << diagramDataFiles().size()
-           << " diagram data files and " << kChecksFileName << " in " << outDir.string() << "\n";
+           << " diagram data files and " << kChecksFileName << " in " << outDir.string();
+    if (!o_.tidyFile.empty()) log_ << "; tidy table in " << o_.tidyFile.string();
+    log_ << "\n";
     line() << checks_.summary().text() << "\n";
     return report_;
 }

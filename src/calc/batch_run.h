@@ -34,6 +34,8 @@ struct BatchOptions {
     std::filesystem::path outDir = ".";  // the diagram data files (made if missing)
     // .tsv, .csv or .xlsx; empty: results.tsv in outDir.
     std::filesystem::path resultsFile;
+    // .csv, .tsv or .xlsx; empty: no tidy table.
+    std::filesystem::path tidyFile;
     NumberFormatSettings settings;
     // Cell notes (no number, left out) shown per input; the rest are counted.
     std::size_t notesPerInput = 20;

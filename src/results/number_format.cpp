@@ -459,6 +459,13 @@ void appendNumber(std::string& out, double value, NumberForm form,
     }
 }
 
+void appendShortest(std::string& out, double value) {
+    if (!std::isfinite(value)) return;
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, result.ptr);
+}
+
 std::string formatNumber(double value, NumberForm form, const NumberFormatSettings& settings) {
     std::string out;
     appendNumber(out, value, form, settings);

@@ -30,14 +30,6 @@ std::string fixed(double v, int decimals = 4) {
     return out;
 }
 
-// Shortest text that reads back as the same double ("C format").
-void appendPlain(std::string& out, double v) {
-    if (!std::isfinite(v)) return;  // not applicable: an empty cell
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, result.ptr);
-}
-
 std::string_view orNoSpecies(std::string_view species) {
     return species.empty() ? std::string_view("no species") : species;
 }
@@ -403,10 +395,13 @@ RowChecks checkRow(const RowResults& row) {
     return checks;
 }
 
+bool RowChecks::analysed() const {
+    return std::any_of(blocks.begin(), blocks.end(),
+                       [](const BlockChecks& b) { return b.analysed; });
+}
+
 void ChecksSummary::add(const RowChecks& checks) {
-    const bool any = std::any_of(checks.blocks.begin(), checks.blocks.end(),
-                                 [](const BlockChecks& b) { return b.analysed; });
-    if (!any) return;
+    if (!checks.analysed()) return;
     ++analyses;
     if (checks.flagged()) ++flagged;
     for (int i = 0; i < kCheckFlagCount; ++i) {
@@ -452,13 +447,13 @@ void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
         tab();
         b.appendFlagNames(out);
         tab();
-        if (!b.blanked || oxy) appendPlain(out, b.total);
+        if (!b.blanked || oxy) appendShortest(out, b.total);
         tab();
-        if (oxy) appendPlain(out, b.cationSumOn4Oxygens);
+        if (oxy) appendShortest(out, b.cationSumOn4Oxygens);
         tab();
-        if (oxy) appendPlain(out, b.unplacedCharge);
+        if (oxy) appendShortest(out, b.unplacedCharge);
         tab();
-        if (oxy) appendPlain(out, b.monovalent);
+        if (oxy) appendShortest(out, b.monovalent);
         tab();
         out += b.species;
         tab();
@@ -469,11 +464,11 @@ void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
         tab();
         out += b.runnerUp;
         tab();
-        appendPlain(out, b.margin);
+        appendShortest(out, b.margin);
         tab();
-        if (oxy && !b.blanked) appendPlain(out, b.mgNumber);
+        if (oxy && !b.blanked) appendShortest(out, b.mgNumber);
         tab();
-        if (oxy && !b.blanked) appendPlain(out, b.fe3OverFeTotal);
+        if (oxy && !b.blanked) appendShortest(out, b.fe3OverFeTotal);
         tab();
         out += b.reason;
         out.push_back('\n');

@@ -145,6 +145,49 @@ INSTANTIATE_TEST_SUITE_P(
                                                        "--results", at(d, "out/./checks.tsv")};
                    },
                    "checks.tsv' would be written twice by this run (--out and --results)"},
+        RefusedRun{"CalcTidyOntoItsInput",
+                   [](const fs::path& d) {
+                       fs::copy_file(d / "in.dor", d / "in.tsv");
+                       return std::vector<std::string>{"calc",   at(d, "in.tsv"),
+                                                       "--out",  at(d, "out"),
+                                                       "--tidy", at(d, "./in.tsv")};
+                   },
+                   "in.tsv'); choose another output name (--tidy)"},
+        RefusedRun{"CalcTidyOntoTheResults",
+                   [](const fs::path& d) {
+                       return std::vector<std::string>{"calc",   at(d, "in.dor"),
+                                                       "--out",  at(d, "out"),
+                                                       "--tidy", at(d, "out/results.tsv")};
+                   },
+                   "would be written twice by this run (--out and --tidy)"},
+        RefusedRun{"CalcTidyOfAnotherFormat",
+                   [](const fs::path& d) {
+                       return std::vector<std::string>{"calc",   at(d, "in.dor"),
+                                                       "--out",  at(d, "out"),
+                                                       "--tidy", at(d, "t.dor")};
+                   },
+                   "--tidy writes a table as .csv, .tsv or .xlsx: give a name ending in one"},
+        RefusedRun{"BatchTidyOntoItsInput",
+                   [](const fs::path& d) {
+                       return std::vector<std::string>{"batch",  at(d, "in.csv"),
+                                                       "--out",  at(d, "out"),
+                                                       "--tidy", at(d, "in.csv")};
+                   },
+                   "in.csv' is an input of this run; choose another output name (--tidy)"},
+        RefusedRun{"BatchTidyOntoTheResults",
+                   [](const fs::path& d) {
+                       return std::vector<std::string>{
+                           "batch",     at(d, "in.csv"), "--out",  at(d, "out"),
+                           "--results", at(d, "r.csv"),  "--tidy", at(d, "r.csv")};
+                   },
+                   "would be written twice by this run (--results and --tidy)"},
+        RefusedRun{"BatchTidyOfAnotherFormat",
+                   [](const fs::path& d) {
+                       return std::vector<std::string>{"batch",  at(d, "in.csv"),
+                                                       "--out",  at(d, "out"),
+                                                       "--tidy", at(d, "t.ods")};
+                   },
+                   "--tidy writes a table as .csv, .tsv or .xlsx"},
         RefusedRun{"BatchResultsOfAnotherFormat",
                    [](const fs::path& d) {
                        return std::vector<std::string>{"batch",     at(d, "in.csv"),
