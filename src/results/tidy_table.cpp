@@ -303,7 +303,11 @@ const std::vector<TidyColumn>& tidyColumns() {
     return columns;
 }
 
-void makeTidyRow(const TidyInput& input, TidyRow& out) {
+bool makeTidyRow(const TidyInput& input, TidyRow& out) {
+    if (!input.checks.analysed()) {
+        out.clear();
+        return false;
+    }
     const auto& columns = tidyColumns();
     out.resize(columns.size());
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -321,6 +325,7 @@ void makeTidyRow(const TidyInput& input, TidyRow& out) {
             cell.empty = !std::isfinite(cell.number);
         }
     }
+    return true;
 }
 
 std::optional<TidyFileKind> tidyFileKindOf(const std::filesystem::path& path) {
@@ -358,9 +363,7 @@ bool TidyFileWriter::open(const std::filesystem::path& target, TidyFileKind kind
 }
 
 void TidyFileWriter::writeRow(const TidyInput& input) {
-    if (!input.checks.analysed()) return;
-    makeTidyRow(input, row_);
-    writeRow(row_);
+    if (makeTidyRow(input, row_)) writeRow(row_);
 }
 
 void TidyFileWriter::writeRow(const TidyRow& row) {

@@ -76,8 +76,10 @@ struct TidyCell {
 };
 using TidyRow = std::vector<TidyCell>;
 
-// The cells of one analysed row, into `out` (whose storage is reused).
-void makeTidyRow(const TidyInput& input, TidyRow& out);
+// The cells of one row, into `out` (whose storage is reused); false, with
+// `out` emptied, for a row that holds no analysis (no value in any block),
+// which the table leaves out.
+bool makeTidyRow(const TidyInput& input, TidyRow& out);
 
 enum class TidyFileKind { Csv, Tsv, Xlsx };
 // The kind a file name's extension asks for (case-insensitive), if any.
@@ -89,8 +91,8 @@ class TidyFileWriter {
     // Creates the temporary file and writes the header row.
     bool open(const std::filesystem::path& target, TidyFileKind kind);
     void writeRow(const TidyRow& row);
-    // Makes the row's cells and writes them; a row that holds no analysis
-    // (no value in any block) is left out.
+    // Makes the row's cells and writes them, unless the row holds no
+    // analysis.
     void writeRow(const TidyInput& input);
     bool commit();
     void discard();
