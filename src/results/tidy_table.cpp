@@ -97,15 +97,6 @@ class Builder {
              block, TidyWhen::Analysed, [block](const TidyInput& in, std::string& out) {
                  checksOf(in, block).appendFlagNames(out);
              });
-        text(prefix + "decided_by",
-             "the decisions the name rests on, nearest to turning first, joined by \"; \"", block,
-             TidyWhen::Analysed, [block](const TidyInput& in, std::string& out) {
-                 const auto& decisions = checksOf(in, block).decisions;
-                 for (std::size_t d = 0; d < decisions.size(); ++d) {
-                     if (d > 0) out += "; ";
-                     decisions[d].appendText(out);
-                 }
-             });
         text(prefix + "runner_up",
              "the species (or \"no species\") the nearest decision would give the other way", block,
              TidyWhen::Analysed, [block](const TidyInput& in, std::string& out) {
@@ -363,7 +354,66 @@ bool TidyFileWriter::open(const std::filesystem::path& target, TidyFileKind kind
 }
 
 void TidyFileWriter::writeRow(const TidyInput& input) {
-    if (makeTidyRow(input, row_)) writeRow(row_);
+    if (!input.checks.analysed()) return;
+    if (kind_ == TidyFileKind::Xlsx) {
+        if (makeTidyRow(input, row_)) writeRow(row_);
+        return;
+    }
+    // Text files are written straight from the row's results, cell by cell,
+    // as writeRow(TidyRow) writes the same cells.
+    ++rows_;
+    const auto& columns = tidyColumns();
+    const char separator = kind_ == TidyFileKind::Csv ? ',' : '\t';
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0) buffer_.push_back(separator);
+        const TidyColumn& column = columns[c];
+        if (!present(column, input)) continue;
+        if (column.kind == TidyKind::Text) {
+            text_.clear();
+            column.text(input, text_);
+            appendText(text_);
+        } else {
+            const double value = column.number(input);
+            if (std::isfinite(value)) appendNumber(column.kind, value);
+        }
+    }
+    endRow();
+}
+
+void TidyFileWriter::appendNumber(TidyKind kind, double value) {
+    if (kind == TidyKind::Integer) {
+        char digits[24];
+        const auto end =
+            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr;
+        buffer_.append(digits, end);
+    } else {
+        appendShortest(buffer_, value);
+    }
+}
+
+void TidyFileWriter::appendText(std::string_view text) {
+    if (kind_ == TidyFileKind::Tsv) {
+        const std::size_t at = buffer_.size();
+        for (char ch : text) buffer_.push_back(ch == '\t' || ch == '\n' || ch == '\r' ? ' ' : ch);
+        if (readsAsFormula(std::string_view(buffer_).substr(at))) {
+            buffer_.insert(buffer_.begin() + static_cast<std::ptrdiff_t>(at), kTextCellMark);
+        }
+    } else if (needsQuotes(text)) {
+        buffer_.push_back('"');
+        if (readsAsFormula(text)) buffer_.push_back(kTextCellMark);
+        for (char ch : text) {
+            if (ch == '"') buffer_.push_back('"');
+            buffer_.push_back(ch);
+        }
+        buffer_.push_back('"');
+    } else {
+        appendTextCell(buffer_, text);
+    }
+}
+
+void TidyFileWriter::endRow() {
+    buffer_.push_back('\n');
+    if (buffer_.size() >= kFlushBytes) flush();
 }
 
 void TidyFileWriter::writeRow(const TidyRow& row) {
@@ -386,45 +436,13 @@ void TidyFileWriter::writeRow(const TidyRow& row) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (c > 0) buffer_.push_back(separator);
         if (c >= row.size() || row[c].empty) continue;
-        const TidyCell& cell = row[c];
-        switch (columns[c].kind) {
-            case TidyKind::Integer: {
-                char digits[24];
-                const auto end = std::to_chars(digits, digits + sizeof digits,
-                                               static_cast<long long>(cell.number))
-                                     .ptr;
-                buffer_.append(digits, end);
-                break;
-            }
-            case TidyKind::Number:
-                appendShortest(buffer_, cell.number);
-                break;
-            case TidyKind::Text:
-                if (kind_ == TidyFileKind::Tsv) {
-                    const std::size_t at = buffer_.size();
-                    for (char ch : cell.text) {
-                        buffer_.push_back(ch == '\t' || ch == '\n' || ch == '\r' ? ' ' : ch);
-                    }
-                    if (readsAsFormula(std::string_view(buffer_).substr(at))) {
-                        buffer_.insert(buffer_.begin() + static_cast<std::ptrdiff_t>(at),
-                                       kTextCellMark);
-                    }
-                } else if (needsQuotes(cell.text)) {
-                    buffer_.push_back('"');
-                    if (readsAsFormula(cell.text)) buffer_.push_back(kTextCellMark);
-                    for (char ch : cell.text) {
-                        if (ch == '"') buffer_.push_back('"');
-                        buffer_.push_back(ch);
-                    }
-                    buffer_.push_back('"');
-                } else {
-                    appendTextCell(buffer_, cell.text);
-                }
-                break;
+        if (columns[c].kind == TidyKind::Text) {
+            appendText(row[c].text);
+        } else {
+            appendNumber(columns[c].kind, row[c].number);
         }
     }
-    buffer_.push_back('\n');
-    if (buffer_.size() >= kFlushBytes) flush();
+    endRow();
 }
 
 void TidyFileWriter::flush() {

@@ -100,12 +100,17 @@ class TidyFileWriter {
     long long rows() const { return rows_; }
 
   private:
+    // One cell of a .csv or .tsv row.
+    void appendNumber(TidyKind kind, double value);
+    void appendText(std::string_view text);
+    void endRow();
     void flush();
 
     TidyFileKind kind_ = TidyFileKind::Csv;
     AtomicFile file_;
     XlsxStreamWriter xlsx_;
-    TidyRow row_;  // reused from row to row
+    TidyRow row_;       // reused from row to row
+    std::string text_;  // a text cell being made
     std::string buffer_;
     std::string error_;
     long long rows_ = 0;
