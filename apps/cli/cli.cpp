@@ -272,6 +272,12 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
         }
     }
 
+    // The tidy table is finished and put in place first, so that a disk that
+    // fills while it is finished replaces nothing.
+    if (!tidy.empty() && !tidyFile.commit()) {
+        return fail(err, "cannot write '" + tidy + "': " + tidyFile.error());
+    }
+
     // Every file is complete: move them into place, all or none.
     std::vector<std::string> names;
     for (const DiagramDataFile& f : diagramDataFiles()) names.emplace_back(f.fileName);
@@ -279,9 +285,6 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
     names.emplace_back(kChecksFileName);
     if (!replaceAll(staging.path(), outDir, names, error)) {
         return fail(err, "cannot write " + error);
-    }
-    if (!tidy.empty() && !tidyFile.commit()) {
-        return fail(err, "cannot write '" + tidy + "': " + tidyFile.error());
     }
     if (!xlsx.empty()) {
         if (const std::error_code placed = replaceWithTemporary(workbook.path, xlsx)) {

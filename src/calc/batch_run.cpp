@@ -411,19 +411,20 @@ BatchReport Batch::run() {
         }
         names.push_back(resultsTarget.filename().string());
     }
+    // The tidy table is finished and put in place before the folder's files,
+    // so that a disk that fills while it is finished replaces nothing.
+    if (!o_.tidyFile.empty() && !tidy_.commit()) {
+        results_.discard();
+        fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
+        return report_;
+    }
     if (!replaceAll(staging.path(), outDir, names, error)) {
         results_.discard();
-        tidy_.discard();
         fail("cannot write " + error);
         return report_;
     }
     if (!resultsStaged && !results_.commit()) {
-        tidy_.discard();
         fail("cannot write '" + resultsTarget.string() + "': " + results_.error());
-        return report_;
-    }
-    if (!o_.tidyFile.empty() && !tidy_.commit()) {
-        fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
         return report_;
     }
     report_.ok = true;
