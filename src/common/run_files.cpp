@@ -6,19 +6,28 @@ namespace qarv {
 namespace fs = std::filesystem;
 namespace {
 
-// Whether two names reach the same file: the same device and inode when
-// both exist, else the same path once "." and ".." and the symbolic links
-// of the existing part are resolved.
-fs::path resolvedPath(const fs::path& path) {
+// A name as the check compares it: the path once "." and ".." and the
+// symbolic links of its existing part are resolved, and whether a file is
+// there (then its device and inode decide, which also finds hard links).
+struct Name {
+    fs::path path;
+    fs::path resolved;
+    bool exists = false;
+};
+
+Name nameOf(const fs::path& path) {
     std::error_code ec;
-    fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    return ec ? path.lexically_normal() : resolved;
+    Name name{path, fs::weakly_canonical(fs::absolute(path, ec), ec), false};
+    if (ec) name.resolved = path.lexically_normal();
+    name.exists = fs::exists(path, ec) && !ec;
+    return name;
 }
 
-bool sameFile(const fs::path& a, const fs::path& b) {
+bool sameFile(const Name& a, const Name& b) {
+    if (a.resolved == b.resolved) return true;
+    if (!a.exists || !b.exists) return false;
     std::error_code ec;
-    if (fs::equivalent(a, b, ec) && !ec) return true;
-    return resolvedPath(a) == resolvedPath(b);
+    return fs::equivalent(a.path, b.path, ec) && !ec;
 }
 
 std::string advice(std::string_view option) {
@@ -42,24 +51,22 @@ std::string lowerExtension(const fs::path& path) {
 
 std::string runFilesConflict(const std::vector<fs::path>& inputs,
                              const std::vector<RunOutput>& outputs) {
-    for (const RunOutput& out : outputs) {
-        for (const fs::path& in : inputs) {
-            if (!sameFile(out.path, in)) continue;
-            std::string message = quoted(out.path) + " is an input of this run";
-            if (out.path != in) message += " (" + quoted(in) + ")";
-            return message + "; " + advice(out.option);
+    std::vector<Name> in, out;
+    for (const fs::path& path : inputs) in.push_back(nameOf(path));
+    for (const RunOutput& output : outputs) out.push_back(nameOf(output.path));
+    for (std::size_t o = 0; o < out.size(); ++o) {
+        for (const Name& input : in) {
+            if (!sameFile(out[o], input)) continue;
+            std::string message = quoted(out[o].path) + " is an input of this run";
+            if (out[o].path != input.path) message += " (" + quoted(input.path) + ")";
+            return message + "; " + advice(outputs[o].option);
         }
     }
-    std::vector<fs::path> resolved;
-    resolved.reserve(outputs.size());
-    for (const RunOutput& out : outputs) resolved.push_back(resolvedPath(out.path));
-    for (std::size_t j = 1; j < outputs.size(); ++j) {
+    for (std::size_t j = 1; j < out.size(); ++j) {
         for (std::size_t i = 0; i < j; ++i) {
-            std::error_code ec;
-            if (resolved[i] != resolved[j] && !fs::equivalent(outputs[i].path, outputs[j].path, ec))
-                continue;
+            if (!sameFile(out[i], out[j])) continue;
             const bool sameOption = outputs[i].option == outputs[j].option;
-            return quoted(outputs[j].path) + " would be written twice by this run (" +
+            return quoted(out[j].path) + " would be written twice by this run (" +
                    std::string(outputs[i].option) +
                    (sameOption ? "" : " and " + std::string(outputs[j].option)) + "); " +
                    advice(outputs[j].option);
