@@ -19,39 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<std::string>>;
 
-Rows splitRows(const std::string& text, char separator) {
-    Rows rows(1);
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field.push_back('"');
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field.push_back(c);
-            }
-        } else if (c == '"' && separator == ',') {
-            quoted = true;
-        } else if (c == separator) {
-            rows.back().push_back(field);
-            field.clear();
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            rows.back().push_back(field);
-            field.clear();
-            rows.emplace_back();
-        } else {
-            field.push_back(c);
-        }
-    }
-    if (rows.back().empty()) rows.pop_back();
-    return rows;
-}
-
 struct Name {
     std::string name;
     std::string written;  // as a spreadsheet must find it in the file
@@ -121,7 +88,7 @@ TEST_P(FormulaLikeTexts, AreMarkedAsTextAndNumbersStayNumbers) {
     ASSERT_EQ(runCli(args, stdoutText, stderrText, NumberFormatSettings{}), kExitOk)
         << stderrText.str();
 
-    const Rows rows = splitRows(test::readFile(out / o.file), o.separator);
+    const Rows rows = test::delimitedRows(test::readFile(out / o.file), o.separator);
     ASSERT_EQ(rows.size(), o.firstRow + kNames.size());
     for (std::size_t i = 0; i < kNames.size(); ++i) {
         const auto& row = rows[o.firstRow + i];
