@@ -270,21 +270,31 @@ std::vector<TidyColumn> makeColumns() {
     return columns;
 }
 
-bool present(const TidyColumn& column, const TidyInput& in) {
-    const BlockChecks& b = checksOf(in, column.block);
-    switch (column.when) {
-        case TidyWhen::Always:
-            return true;
-        case TidyWhen::Analysed:
-            return b.analysed;
-        case TidyWhen::Shown:
-            return b.analysed && !b.blanked;
+// Which columns of a row hold a value: by block and TidyWhen, worked out
+// once per row.
+class Presence {
+  public:
+    explicit Presence(const RowChecks& checks) {
+        for (int b = 0; b < 3; ++b) {
+            const BlockChecks& block = checks.blocks[static_cast<std::size_t>(b)];
+            filled_[b][static_cast<int>(TidyWhen::Always)] = true;
+            filled_[b][static_cast<int>(TidyWhen::Analysed)] = block.analysed;
+            filled_[b][static_cast<int>(TidyWhen::Shown)] = block.analysed && !block.blanked;
+        }
     }
-    return false;
-}
+    bool operator()(const TidyColumn& column) const {
+        return filled_[static_cast<int>(column.block)][static_cast<int>(column.when)];
+    }
+
+  private:
+    bool filled_[3][3] = {};
+};
 
 bool needsQuotes(std::string_view cell) {
-    return cell.find_first_of(",\"\r\n") != std::string_view::npos;
+    for (char c : cell) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -300,6 +310,7 @@ bool makeTidyRow(const TidyInput& input, TidyRow& out) {
         return false;
     }
     const auto& columns = tidyColumns();
+    const Presence present(input.checks);
     out.resize(columns.size());
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const TidyColumn& column = columns[c];
@@ -307,7 +318,7 @@ bool makeTidyRow(const TidyInput& input, TidyRow& out) {
         cell.text.clear();
         cell.number = kEmpty;
         cell.empty = true;
-        if (!present(column, input)) continue;
+        if (!present(column)) continue;
         if (column.kind == TidyKind::Text) {
             column.text(input, cell.text);
             cell.empty = cell.text.empty();
@@ -363,11 +374,12 @@ void TidyFileWriter::writeRow(const TidyInput& input) {
     // as writeRow(TidyRow) writes the same cells.
     ++rows_;
     const auto& columns = tidyColumns();
+    const Presence present(input.checks);
     const char separator = kind_ == TidyFileKind::Csv ? ',' : '\t';
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (c > 0) buffer_.push_back(separator);
         const TidyColumn& column = columns[c];
-        if (!present(column, input)) continue;
+        if (!present(column)) continue;
         if (column.kind == TidyKind::Text) {
             text_.clear();
             column.text(input, text_);
