@@ -19,6 +19,8 @@
 //   <!-- handoffs -->    what the program says when a file cannot be handed
 //                        to another program, and the status text of a send
 //   <!-- checks -->      the flags of the analysis checks and their thresholds
+//   <!-- tidy-columns --> every column of the tidy table: name, content, unit,
+//                         when it is filled
 // It also writes the help-file project: qarvelion.hhp, contents.hhc and
 // index.hhk. Characters beyond ASCII are written as numeric references, so
 // that every help viewer shows them alike.
@@ -39,6 +41,7 @@
 #include "diagrams/diagram_data_files.h"
 #include "results/results_layout.h"
 #include "results/row_checks.h"
+#include "results/tidy_table.h"
 #include "sheet/sheet_layout.h"
 #include "ui/handoff_texts.h"
 
@@ -461,11 +464,39 @@ std::string checksTable() {
         "sulfide (selenide) block without S (Se)"};
     std::string out;
     for (int i = 0; i < kCheckFlagCount; ++i) {
-        out += "<tr><td>" + html(checkFlagName(static_cast<CheckFlag>(i))) + "</td><td>" +
-               when[i] + "</td></tr>\n";
+        out += "<tr><td>" + html(checkFlagName(static_cast<CheckFlag>(i))) + "</td><td>" + when[i] +
+               "</td></tr>\n";
     }
     return "<table class=\"grid\">\n<tr><th>Flag</th><th>Raised when</th></tr>\n" + out +
            "</table>\n";
+}
+
+// The tidy table's columns, from the table the writer reads.
+std::string tidyColumnsTable() {
+    const auto filled = [](const TidyColumn& c) -> std::string {
+        const std::string block(checkBlockName(c.block));
+        switch (c.when) {
+            case TidyWhen::Always:
+                return "always";
+            case TidyWhen::Analysed:
+                return "the " + block + " block holds an analysis";
+            case TidyWhen::Shown:
+                return "the " + block + " block is shown in the results table";
+        }
+        return "";
+    };
+    const auto kind = [](TidyKind k) {
+        return k == TidyKind::Text ? "text" : k == TidyKind::Integer ? "whole number" : "number";
+    };
+    std::string out;
+    for (const TidyColumn& c : tidyColumns()) {
+        out += "<tr><td class=\"t\"><code>" + html(c.name) + "</code></td><td>" + html(c.meaning) +
+               "</td><td>" + kind(c.kind) + "</td><td>" + html(c.unit) + "</td><td>" + filled(c) +
+               "</td></tr>\n";
+    }
+    return "<table class=\"grid\">\n<tr><th>Name</th><th>Holds</th><th>Kind</th><th>Unit</th>"
+           "<th>Filled when</th></tr>\n" +
+           out + "</table>\n";
 }
 
 std::string firstColumnTable() {
@@ -605,12 +636,18 @@ int main(int argc, char** argv) {
         fs::create_directories(out);
         const std::vector<Topic> topics = readTopics(source / "topics.tsv");
         const std::pair<const char*, std::string> markers[] = {
-            {"contents", contentsList(topics)},   {"columns", columnsTable()},
-            {"diagrams", diagramsTable()},        {"references", referencesList()},
-            {"data-files", dataFilesTable()},     {"oxides", oxidesTable()},
-            {"elements", elementsTable()},        {"input-columns", inputColumnsTable()},
-            {"first-column", firstColumnTable()}, {"handoffs", handoffsTable()},
+            {"contents", contentsList(topics)},
+            {"columns", columnsTable()},
+            {"diagrams", diagramsTable()},
+            {"references", referencesList()},
+            {"data-files", dataFilesTable()},
+            {"oxides", oxidesTable()},
+            {"elements", elementsTable()},
+            {"input-columns", inputColumnsTable()},
+            {"first-column", firstColumnTable()},
+            {"handoffs", handoffsTable()},
             {"checks", checksTable()},
+            {"tidy-columns", tidyColumnsTable()},
         };
         for (const Topic& t : topics) {
             std::string page = readText(source / t.file);

@@ -7,12 +7,13 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qarv::test {
 
 // A fresh folder removed with everything in it when the test ends.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device device;
         path_ = std::filesystem::temp_directory_path() /
@@ -27,7 +28,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -57,6 +58,44 @@ inline std::string firstDifference(std::string_view want, std::string_view got) 
     out << "first difference at byte " << i << " (sizes " << want.size() << " and " << got.size()
         << ")\n want: " << lineOf(want) << "\n  got: " << lineOf(got);
     return out.str();
+}
+
+// The rows of a delimited text, cell by cell: CR LF or LF line ends; with a
+// comma as separator, RFC 4180 quoting (double quotes doubled inside quoted
+// fields).
+inline std::vector<std::vector<std::string>> delimitedRows(const std::string& text,
+                                                           char separator) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field.push_back('"');
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field.push_back(c);
+            }
+        } else if (c == '"' && separator == ',') {
+            quoted = true;
+        } else if (c == separator) {
+            rows.back().push_back(field);
+            field.clear();
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            rows.back().push_back(field);
+            field.clear();
+            rows.emplace_back();
+        } else {
+            field.push_back(c);
+        }
+    }
+    if (!field.empty() || !rows.back().empty()) rows.back().push_back(field);
+    if (rows.back().empty()) rows.pop_back();
+    return rows;
 }
 
 }  // namespace qarv::test

@@ -9,10 +9,12 @@
 #include "calc/calculation_run.h"
 #include "calc/sheet_import.h"
 #include "common/atomic_file.h"
+#include "common/run_files.h"
 #include "common/staged_files.h"
 #include "diagrams/diagram_data_files.h"
 #include "results/results_workbook.h"
 #include "results/row_checks.h"
+#include "results/tidy_table.h"
 #include "sheet/analysis_file.h"
 #include "spreadsheet/workbook_file.h"
 #include "spreadsheet/workbook_import.h"
@@ -22,9 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    R"USAGE(Usage: qarvelion-cli calc FILE [--out DIR] [--xlsx RESULTS.xlsx]
+    R"USAGE(Usage: qarvelion-cli calc FILE [--out DIR] [--xlsx RESULTS.xlsx] [--tidy TABLE]
        qarvelion-cli batch INPUT... [--out DIR] [--results FILE.tsv|.csv|.xlsx]
-                           [--separator ','|';'|tab] [--decimal '.'|',']
+                           [--separator ','|';'|tab] [--decimal '.'|','] [--tidy TABLE]
        qarvelion-cli --help
 
 FILE is an analysis file (.dor), or a workbook (.xlsx, .xls, .ods or .fods,
@@ -99,14 +101,42 @@ Writes into DIR the 57 diagram data files and checks.tsv (as calc does), and
 the results table (two heading rows, then one row of 171 cells per analysis)
 to --results (default DIR/results.tsv): .tsv as results.tsv, .csv (RFC 4180,
 UTF-8) or .xlsx. Both commands end with a summary of the checks on stderr.
+
+With --tidy TABLE (.csv, .tsv or .xlsx), both commands also write the tidy
+table for analysis software (pandas, R): one header row of unique names
+(row, sample, ox_SiO2_wt, ox_Fe3_apfu, ox_species, thio_Cu_apfu,
+sel_species, the checks as ox_flags, ox_margin ...; the help's "The tidy
+table" describes every column), then one row per analysis (rows without any
+value are left out), no spacer columns, numbers unrounded as the shortest
+text that reads back as the same number, in C format whatever the locale,
+and empty cells where a block holds no analysis or is not shown. .csv is
+RFC 4180 with commas and LF line ends, UTF-8; .tsv has tabs, and tabs or
+line breaks inside texts become spaces; .xlsx holds numbers as numbers.
+
+In the .tsv and .csv files (results, checks and tidy table), a text cell such as a
+sample name that begins with "=", "+", "-", "@", a tab or a carriage return
+is written with a leading apostrophe, so that a spreadsheet opening the file
+shows it as text instead of running it as a formula; numbers ("-0.12") are
+written as they are, and workbooks (.xlsx) hold texts as texts.
+
+No output may be a file the same run reads, however the name reaches it
+(another spelling of the path, a symbolic or hard link), and no file may be
+written twice; the run is refused then before anything is written. An
+output's format follows its name: --xlsx takes a name ending in .xlsx,
+--results one ending in .tsv, .csv or .xlsx, --tidy one ending in .csv, .tsv
+or .xlsx.
 )USAGE";
 
 // The command-line run: the sheet was loaded as Open File loads it, so the
 // run calculates it as it stands.
 class CliHost : public RunHost {
   public:
-    CliHost(std::string source, fs::path folder, NumberFormatSettings settings)
-        : source_(std::move(source)), folder_(std::move(folder)), settings_(std::move(settings)) {}
+    CliHost(std::string source, fs::path folder, NumberFormatSettings settings,
+            TidyFileWriter* tidy)
+        : source_(std::move(source)),
+          folder_(std::move(folder)),
+          settings_(std::move(settings)),
+          tidy_(tidy) {}
 
     void setScreenTitle(std::string_view) override {}
     ResultsTable& resultsTable() override { return table_; }
@@ -124,6 +154,7 @@ class CliHost : public RunHost {
         checkRow(results, rowChecks_);
         summary_.add(rowChecks_);
         appendChecksLines(checks_, sheetRow, results, rowChecks_);
+        if (tidy_ != nullptr) tidy_->writeRow({sheetRow, results, rowChecks_});
     }
 
     const ResultsTable& table() const { return table_; }
@@ -137,12 +168,21 @@ class CliHost : public RunHost {
     std::string source_;
     fs::path folder_;
     NumberFormatSettings settings_;
+    TidyFileWriter* tidy_;  // null without --tidy
     ResultsTable table_;
 };
 
 int fail(std::ostream& err, const std::string& message) {
     err << "qarvelion-cli: " << message << "\n";
     return kExitFailure;
+}
+
+// Why a --tidy name is refused: its extension names no format the table is
+// written in.
+std::string tidyNameError(const std::string& name) {
+    if (tidyFileKindOf(name)) return {};
+    return "--tidy writes a table as " + std::string(kTidyFileNames) +
+           ": give a name ending in one of them, not '" + name + "'";
 }
 
 // Loads the input as Open File loads an analysis file, or, for a workbook or
@@ -187,7 +227,17 @@ bool loadInput(AnalysisSheet& sheet, const std::string& input, std::ostream& err
 }
 
 int calc(const std::string& input, const fs::path& outDir, const std::string& xlsx,
-         std::ostream& out, std::ostream& err, const NumberFormatSettings& settings) {
+         const std::string& tidy, std::ostream& out, std::ostream& err,
+         const NumberFormatSettings& settings) {
+    // No output may replace the input, whatever name reaches it.
+    std::vector<RunOutput> outputs = outputFolderFiles(outDir);
+    outputs.push_back({outDir / kResultsFileName, "--out"});
+    if (!xlsx.empty()) outputs.push_back({xlsx, "--xlsx"});
+    if (!tidy.empty()) outputs.push_back({tidy, "--tidy"});
+    if (const std::string conflict = runFilesConflict({input}, outputs); !conflict.empty()) {
+        return fail(err, conflict + " (nothing was written)");
+    }
+
     AnalysisSheet sheet;
     std::string error;
     if (!loadInput(sheet, input, err, error)) {
@@ -209,11 +259,21 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
         err << "qarvelion-cli: " << staleStagingFolderMessage((outDir / name).string()) << "\n";
     }
 
+    // The tidy table is written row by row as the run goes, under a
+    // temporary name beside its target.
+    TidyFileWriter tidyFile;
+    if (!tidy.empty() && !tidyFile.open(tidy, *tidyFileKindOf(tidy))) {
+        return fail(err, "cannot write '" + tidy + "': " + tidyFile.error());
+    }
     const fs::path absoluteInput = fs::absolute(input, ec);
-    CliHost host(ec ? input : absoluteInput.string(), staging.path(), settings);
+    CliHost host(ec ? input : absoluteInput.string(), staging.path(), settings,
+                 tidy.empty() ? nullptr : &tidyFile);
     const RunReport report = runCalculation(sheet, host);
     if (!report.fileErrors.empty()) {
         return fail(err, "cannot write to '" + outDir.string() + "': " + report.fileErrors.front());
+    }
+    if (!tidy.empty() && !tidyFile.error().empty()) {
+        return fail(err, "cannot write '" + tidy + "': " + tidyFile.error());
     }
     AtomicFile results(staging.path() / kResultsFileName);
     results.write(host.table().toTsv());
@@ -249,6 +309,12 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
         }
     }
 
+    // The tidy table is finished and put in place first, so that a disk that
+    // fills while it is finished replaces nothing.
+    if (!tidy.empty() && !tidyFile.commit()) {
+        return fail(err, "cannot write '" + tidy + "': " + tidyFile.error());
+    }
+
     // Every file is complete: move them into place, all or none.
     std::vector<std::string> names;
     for (const DiagramDataFile& f : diagramDataFiles()) names.emplace_back(f.fileName);
@@ -272,7 +338,9 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
     err << "qarvelion-cli: " << report.rowsAppended << " rows calculated; results in "
         << (outDir / kResultsFileName).string() << ", checks in "
         << (outDir / kChecksFileName).string() << ", " << diagramDataFiles().size()
-        << " diagram data files in " << outDir.string() << "\n";
+        << " diagram data files in " << outDir.string();
+    if (!tidy.empty()) err << "; tidy table in " << tidy;
+    err << "\n";
     err << "qarvelion-cli: " << host.summary().text() << "\n";
     return kExitOk;
 }
@@ -295,6 +363,12 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         } else if (args[i] == "--decimal") {
             if (i + 1 >= args.size() || !decimalNamed(args[++i], options.dialect.decimal)) {
                 return fail(err, "--decimal needs '.' or ','");
+            }
+        } else if (args[i] == "--tidy") {
+            if (i + 1 >= args.size()) return fail(err, "--tidy needs a file name");
+            options.tidyFile = args[++i];
+            if (const std::string refused = tidyNameError(args[i]); !refused.empty()) {
+                return fail(err, refused);
             }
         } else if (args[i] == "--help" || args[i] == "-h") {
             out << kUsage;
@@ -331,6 +405,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     std::string input;
     std::string xlsx;
+    std::string tidy;
     fs::path outDir = ".";
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--out") {
@@ -339,6 +414,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         } else if (args[i] == "--xlsx") {
             if (i + 1 >= args.size()) return fail(err, "--xlsx needs a file name");
             xlsx = args[++i];
+        } else if (args[i] == "--tidy") {
+            if (i + 1 >= args.size()) return fail(err, "--tidy needs a file name");
+            tidy = args[++i];
+            if (const std::string refused = tidyNameError(tidy); !refused.empty()) {
+                return fail(err, refused);
+            }
         } else if (args[i] == "--help" || args[i] == "-h") {
             out << kUsage;
             return kExitOk;
@@ -351,7 +432,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
     }
     if (input.empty()) return fail(err, "calc needs an analysis file (see qarvelion-cli --help)");
-    return calc(input, outDir, xlsx, out, err, settings);
+    if (!xlsx.empty() && lowerExtension(xlsx) != ".xlsx") {
+        return fail(err,
+                    "--xlsx writes a workbook: give a name ending in .xlsx, not '" + xlsx + "'");
+    }
+    return calc(input, outDir, xlsx, tidy, out, err, settings);
 }
 
 NumberFormatSettings numberSettingsFromEnvironment() {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "calc/batch_input.h"
+#include "calc/calculation_run.h"
 #include "calc/read_number.h"
 #include "calc/row_calculation.h"
 #include "calc/sheet_import.h"
@@ -17,6 +18,7 @@
 #include "results/results_layout.h"
 #include "results/row_checks.h"
 #include "results/sample_row.h"
+#include "results/tidy_table.h"
 #include "sheet/delimited_text.h"
 #include "spreadsheet/workbook_file.h"
 
@@ -26,14 +28,6 @@ namespace {
 
 // Longest cell text quoted in a note.
 constexpr std::size_t kQuotedTextBytes = 40;
-
-std::string lowerExtension(const fs::path& path) {
-    std::string ext = path.extension().string();
-    for (char& c : ext) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return ext;
-}
 
 // A source of records: the rows of one input, the header first.
 class RecordSource : public BatchRecord {
@@ -149,6 +143,7 @@ class Batch {
     DiagramFileSet diagrams_;
     ResultsFileWriter results_;
     ChecksFileWriter checks_;
+    TidyFileWriter tidy_;  // open with BatchOptions::tidyFile
     std::vector<CellNote> notes_;
     std::size_t notesShown_ = 0;
     std::uint64_t notesHidden_ = 0;
@@ -214,6 +209,12 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
         formatSampleRowInto(row, results, o_.settings);
         results_.writeRow(row);
         checks_.writeRow(static_cast<long>(number), results);
+        if (!o_.tidyFile.empty()) {
+            tidy_.writeRow({static_cast<long>(number), results, checks_.lastRow()});
+            if (!tidy_.error().empty()) {
+                return fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
+            }
+        }
         writeDiagramLines(diagrams_, row, results);
         report_.oxyspinelNamed += !row[rc::kOxySpecies].empty();
         report_.thiospinelNamed += !row[rc::kThioSpecies].empty();
@@ -326,19 +327,34 @@ BatchReport Batch::run() {
         return report_;
     }
     const fs::path outDir = o_.outDir.empty() ? fs::path(".") : o_.outDir;
-    std::error_code ec;
-    if (!fs::exists(outDir, ec)) fs::create_directories(outDir, ec);
-    if (!fs::is_directory(outDir)) {
-        fail("cannot write to '" + outDir.string() +
-             "': " + (ec ? ec.message() : std::string("not a folder")));
-        return report_;
-    }
     const fs::path resultsTarget =
         o_.resultsFile.empty() ? outDir / kBatchResultsFileName : o_.resultsFile;
     report_.resultsFile = resultsTarget;
     const auto kind = resultsFileKindOf(resultsTarget);
     if (!kind) {
         fail("the results file '" + resultsTarget.string() + "' must end in .tsv, .csv or .xlsx");
+        return report_;
+    }
+    // No output may replace an input, whatever name reaches it.
+    std::vector<RunOutput> outputs = outputFolderFiles(outDir);
+    outputs.push_back({resultsTarget, o_.resultsFile.empty() ? "--out" : "--results"});
+    if (!o_.tidyFile.empty()) {
+        if (!tidyFileKindOf(o_.tidyFile)) {
+            fail("the tidy table '" + o_.tidyFile.string() + "' must end in " +
+                 std::string(kTidyFileNames));
+            return report_;
+        }
+        outputs.push_back({o_.tidyFile, "--tidy"});
+    }
+    if (std::string conflict = runFilesConflict(o_.inputs, outputs); !conflict.empty()) {
+        fail(std::move(conflict));
+        return report_;
+    }
+    std::error_code ec;
+    if (!fs::exists(outDir, ec)) fs::create_directories(outDir, ec);
+    if (!fs::is_directory(outDir)) {
+        fail("cannot write to '" + outDir.string() +
+             "': " + (ec ? ec.message() : std::string("not a folder")));
         return report_;
     }
     StagingFolder staging;
@@ -355,19 +371,19 @@ BatchReport Batch::run() {
     const fs::path resultsFolder =
         resultsTarget.parent_path().empty() ? fs::path(".") : resultsTarget.parent_path();
     const bool resultsStaged = fs::equivalent(resultsFolder, outDir, ec);
-    for (const DiagramDataFile& f : diagramDataFiles()) {
-        if (resultsStaged && resultsTarget.filename() == f.fileName) {
-            fail("the results file cannot be named like a diagram data file");
-            return report_;
-        }
-    }
     const fs::path resultsPath =
         resultsStaged ? staging.path() / resultsTarget.filename() : resultsTarget;
     if (!results_.open(resultsPath, *kind, o_.settings)) {
         fail("cannot write '" + resultsTarget.string() + "': " + results_.error());
         return report_;
     }
+    if (!o_.tidyFile.empty() && !tidy_.open(o_.tidyFile, *tidyFileKindOf(o_.tidyFile))) {
+        results_.discard();
+        fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
+        return report_;
+    }
     if (!checks_.open(staging.path() / kChecksFileName)) {
+        tidy_.discard();
         results_.discard();
         fail("cannot write '" + (outDir / kChecksFileName).string() + "': " + checks_.error());
         return report_;
@@ -383,15 +399,18 @@ BatchReport Batch::run() {
     if (!report_.error.empty()) {
         discardDiagramFiles(diagrams_);
         results_.discard();
+        tidy_.discard();
         return report_;
     }
     if (!closeDiagramFiles(diagrams_)) {
         results_.discard();
+        tidy_.discard();
         fail("cannot write to '" + outDir.string() + "': " + diagrams_.errors.front());
         return report_;
     }
     if (!checks_.close()) {
         results_.discard();
+        tidy_.discard();
         fail("cannot write '" + (outDir / kChecksFileName).string() + "': " + checks_.error());
         return report_;
     }
@@ -400,10 +419,18 @@ BatchReport Batch::run() {
     names.emplace_back(kChecksFileName);
     if (resultsStaged) {
         if (!results_.commit()) {
+            tidy_.discard();
             fail("cannot write '" + resultsTarget.string() + "': " + results_.error());
             return report_;
         }
         names.push_back(resultsTarget.filename().string());
+    }
+    // The tidy table is finished and put in place before the folder's files,
+    // so that a disk that fills while it is finished replaces nothing.
+    if (!o_.tidyFile.empty() && !tidy_.commit()) {
+        results_.discard();
+        fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
+        return report_;
     }
     if (!replaceAll(staging.path(), outDir, names, error)) {
         results_.discard();
@@ -419,7 +446,9 @@ BatchReport Batch::run() {
            << report_.oxyspinelNamed << ", thiospinel " << report_.thiospinelNamed
            << ", selenospinel " << report_.selenospinelNamed << "); results in "
            << resultsTarget.string() << ", " << diagramDataFiles().size()
-           << " diagram data files and " << kChecksFileName << " in " << outDir.string() << "\n";
+           << " diagram data files and " << kChecksFileName << " in " << outDir.string();
+    if (!o_.tidyFile.empty()) log_ << "; tidy table in " << o_.tidyFile.string();
+    log_ << "\n";
     line() << checks_.summary().text() << "\n";
     return report_;
 }

@@ -35,6 +35,8 @@ struct BatchOptions {
     std::filesystem::path outDir = ".";  // the diagram data files (made if missing)
     // .tsv, .csv or .xlsx; empty: results.tsv in outDir.
     std::filesystem::path resultsFile;
+    // .csv, .tsv or .xlsx; empty: no tidy table.
+    std::filesystem::path tidyFile;
     NumberFormatSettings settings;
     // The separator and decimal character of delimited-text inputs; what is
     // not given is found from each file's first records.

@@ -3,6 +3,7 @@
 #include "calc/read_number.h"
 #include "calc/row_calculation.h"
 #include "diagrams/diagram_data_files.h"
+#include "results/row_checks.h"
 #include "sheet/analysis_file.h"
 
 namespace qarv {
@@ -124,6 +125,14 @@ RunReport runCalculation(AnalysisSheet& sheet, RunHost& host) {
     report.fileErrors = diagrams.errors;
     host.setScreenTitle(kDataEntryTitle);
     return report;
+}
+
+std::vector<RunOutput> outputFolderFiles(const std::filesystem::path& folder) {
+    std::vector<RunOutput> files;
+    for (const DiagramDataFile& f : diagramDataFiles())
+        files.push_back({folder / f.fileName, "--out"});
+    files.push_back({folder / kChecksFileName, "--out"});
+    return files;
 }
 
 }  // namespace qarv

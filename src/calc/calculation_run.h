@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/row_calculation.h"
+#include "common/run_files.h"
 #include "results/number_format.h"
 #include "results/results_table.h"
 #include "sheet/analysis_sheet.h"
@@ -73,5 +74,10 @@ RowInput readRowInput(const AnalysisSheet& sheet, int row);
 
 // Runs the whole calculation over the sheet.
 RunReport runCalculation(AnalysisSheet& sheet, RunHost& host);
+
+// The files a command-line run writes into its output folder besides the
+// results table: the diagram data files and checks.tsv (for the check that
+// no output replaces an input).
+std::vector<RunOutput> outputFolderFiles(const std::filesystem::path& folder);
 
 }  // namespace qarv

@@ -35,6 +35,11 @@ void appendNumber(std::string& out, double value, NumberForm form,
 void appendFixed(std::string& out, double value, int decimals,
                  const NumberFormatSettings& settings);
 
+// The shortest text that reads back as the same double, in C format
+// whatever the locale ("0.1", "-3.5e-07"): for files that programs read.
+// Nothing for a value that is not finite (not applicable: an empty cell).
+void appendShortest(std::string& out, double value);
+
 // The number a text written by formatNumber shows, read with the same
 // characters it was written with. Text that is no such number reads 0.
 double readFormatted(std::string_view text, const NumberFormatSettings& settings);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "common/copy_bytes.h"
+#include "common/run_files.h"
+#include "common/text_cells.h"
 #include "results/results_layout.h"
 #include "results/results_table.h"
 #include "results/results_workbook.h"
@@ -12,24 +14,19 @@ namespace {
 
 constexpr std::size_t kFlushBytes = 1u << 20;
 
-std::string lowerExtension(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    for (char& c : ext) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return ext;
-}
-
 bool needsQuotes(const std::string& cell) {
     return cell.find_first_of(",\"\r\n") != std::string::npos;
 }
 
-void appendCsvCell(std::string& out, const std::string& cell) {
+void appendCsvCell(std::string& out, const std::string& cell, bool text) {
+    const bool marked = text && readsAsFormula(cell);
     if (!needsQuotes(cell)) {
+        if (marked) out.push_back(kTextCellMark);
         out += cell;
         return;
     }
     out.push_back('"');
+    if (marked) out.push_back(kTextCellMark);
     for (char c : cell) {
         if (c == '"') out.push_back('"');
         out.push_back(c);
@@ -41,7 +38,7 @@ void appendCsvCell(std::string& out, const std::string& cell) {
 
 std::optional<ResultsFileKind> resultsFileKindOf(const std::filesystem::path& path) {
     const std::string ext = lowerExtension(path);
-    if (ext == ".tsv" || ext == ".txt") return ResultsFileKind::Tsv;
+    if (ext == ".tsv") return ResultsFileKind::Tsv;
     if (ext == ".csv") return ResultsFileKind::Csv;
     if (ext == ".xlsx") return ResultsFileKind::Xlsx;
     return std::nullopt;
@@ -73,18 +70,27 @@ bool ResultsFileWriter::open(const std::filesystem::path& target, ResultsFileKin
 }
 
 void ResultsFileWriter::writeCells(const std::string* cells, int count) {
+    // Data rows' text cells are marked where a spreadsheet would run them.
+    const auto& columns = resultColumns();
+    const bool dataRow = sheetRow_ >= kResultsHeadingRows;
+    const auto isText = [&](int c) { return dataRow && columns[c].kind == ResultKind::Text; };
     switch (kind_) {
         case ResultsFileKind::Tsv:
             for (int c = 0; c < kResultColumnCount; ++c) {
                 if (c > 0) buffer_.push_back('\t');
-                if (c < count) buffer_ += cells[c];
+                if (c >= count) continue;
+                if (isText(c)) {
+                    appendTextCell(buffer_, cells[c]);
+                } else {
+                    buffer_ += cells[c];
+                }
             }
             buffer_.push_back('\n');
             break;
         case ResultsFileKind::Csv:
             for (int c = 0; c < kResultColumnCount; ++c) {
                 if (c > 0) buffer_.push_back(',');
-                if (c < count) appendCsvCell(buffer_, cells[c]);
+                if (c < count) appendCsvCell(buffer_, cells[c], isText(c));
             }
             buffer_ += "\r\n";
             break;
@@ -114,13 +120,19 @@ void ResultsFileWriter::writeRow(const SampleRow& row) {
     if (kind_ == ResultsFileKind::Tsv) {
         // The common case, in one pass: the cells and their tabs are copied
         // into room made at once.
+        const auto& columns = resultColumns();
         std::size_t size = kResultColumnCount;  // the tabs and the line end
-        for (const std::string& cell : row) size += cell.size();
+        for (int c = 0; c < kFormattedCellCount; ++c) {
+            size += row[c].size();
+            marks_[c] = columns[c].kind == ResultKind::Text && readsAsFormula(row[c]);
+            size += marks_[c];
+        }
         const std::size_t at = buffer_.size();
         buffer_.resize(at + size);
         char* p = buffer_.data() + at;
         for (int c = 0; c < kFormattedCellCount; ++c) {
             if (c > 0) *p++ = '\t';
+            if (marks_[c]) *p++ = kTextCellMark;
             copyBytes(p, row[c].data(), row[c].size());
             p += row[c].size();
         }

@@ -6,11 +6,14 @@
 //    results.tsv);
 //  - .csv: RFC 4180 (comma, cells with a comma, quote or line break quoted,
 //    CR LF line ends), UTF-8;
+//  - in both, a text cell of a data row that a spreadsheet would take for
+//    a formula gets a leading apostrophe (common/text_cells.h);
 //  - .xlsx: one sheet "Results", numbers as numbers in the format that shows
 //    the table's text, as the results workbook holds them.
 // The file is made under a temporary name beside the target and put in
 // place by commit().
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,6 +51,7 @@ class ResultsFileWriter {
     AtomicFile file_;
     XlsxStreamWriter xlsx_;
     std::string buffer_;
+    std::array<bool, kFormattedCellCount> marks_{};  // the text cells marked in a row
     std::string error_;
     int sheetRow_ = 0;
     long long rows_ = 0;

@@ -1,5 +1,7 @@
 #include "results/results_table.h"
 
+#include "common/text_cells.h"
+
 namespace qarv {
 
 ResultsTable::ResultsTable() : TextGrid(kResultsHeadingRows, kResultColumnCount) {
@@ -23,11 +25,17 @@ void ResultsTable::appendSampleRow(const SampleRow& texts) {
 }
 
 std::string ResultsTable::toTsv() const {
+    const auto& columns = resultColumns();
     std::string out;
     for (int r = 0; r < rowCount(); ++r) {
         for (int c = 0; c < columnCount(); ++c) {
             if (c > 0) out.push_back('\t');
-            out += text(r, c);
+            if (r >= kResultsHeadingRows && c < kResultColumnCount &&
+                columns[c].kind == ResultKind::Text) {
+                appendTextCell(out, text(r, c));
+            } else {
+                out += text(r, c);
+            }
         }
         out.push_back('\n');
     }

@@ -24,7 +24,8 @@ class ResultsTable : public TextGrid {
     void appendSampleRow(const SampleRow& texts);
 
     // The whole table as text: cells joined by tabs, each row ended by a line
-    // feed.
+    // feed; a data row's text cell that a spreadsheet would take for a
+    // formula is marked with a leading apostrophe (common/text_cells.h).
     std::string toTsv() const;
 };
 

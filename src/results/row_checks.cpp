@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/text_cells.h"
 #include "results/number_format.h"
 #include "results/sample_row.h"
 
@@ -27,14 +28,6 @@ std::string fixed(double v, int decimals = 4) {
     std::string out;
     appendFixedText(out, v, decimals);
     return out;
-}
-
-// Shortest text that reads back as the same double ("C format").
-void appendPlain(std::string& out, double v) {
-    if (!std::isfinite(v)) return;  // not applicable: an empty cell
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, result.ptr);
 }
 
 std::string_view orNoSpecies(std::string_view species) {
@@ -402,10 +395,13 @@ RowChecks checkRow(const RowResults& row) {
     return checks;
 }
 
+bool RowChecks::analysed() const {
+    return std::any_of(blocks.begin(), blocks.end(),
+                       [](const BlockChecks& b) { return b.analysed; });
+}
+
 void ChecksSummary::add(const RowChecks& checks) {
-    const bool any = std::any_of(checks.blocks.begin(), checks.blocks.end(),
-                                 [](const BlockChecks& b) { return b.analysed; });
-    if (!any) return;
+    if (!checks.analysed()) return;
     ++analyses;
     if (checks.flagged()) ++flagged;
     for (int i = 0; i < kCheckFlagCount; ++i) {
@@ -444,19 +440,20 @@ void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
         char number[24];
         out.append(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
         tab();
+        if (readsAsFormula(names[i])) out.push_back(kTextCellMark);
         for (char c : names[i]) out.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
         tab();
         out += checkBlockName(b.block);
         tab();
         b.appendFlagNames(out);
         tab();
-        if (!b.blanked || oxy) appendPlain(out, b.total);
+        if (!b.blanked || oxy) appendShortest(out, b.total);
         tab();
-        if (oxy) appendPlain(out, b.cationSumOn4Oxygens);
+        if (oxy) appendShortest(out, b.cationSumOn4Oxygens);
         tab();
-        if (oxy) appendPlain(out, b.unplacedCharge);
+        if (oxy) appendShortest(out, b.unplacedCharge);
         tab();
-        if (oxy) appendPlain(out, b.monovalent);
+        if (oxy) appendShortest(out, b.monovalent);
         tab();
         out += b.species;
         tab();
@@ -467,11 +464,11 @@ void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
         tab();
         out += b.runnerUp;
         tab();
-        appendPlain(out, b.margin);
+        appendShortest(out, b.margin);
         tab();
-        if (oxy && !b.blanked) appendPlain(out, b.mgNumber);
+        if (oxy && !b.blanked) appendShortest(out, b.mgNumber);
         tab();
-        if (oxy && !b.blanked) appendPlain(out, b.fe3OverFeTotal);
+        if (oxy && !b.blanked) appendShortest(out, b.fe3OverFeTotal);
         tab();
         out += b.reason;
         out.push_back('\n');

@@ -99,6 +99,8 @@ struct RowChecks {
     std::array<BlockChecks, 3> blocks;  // in CheckBlock order
     friend bool operator==(const RowChecks&, const RowChecks&) = default;
     bool flagged() const;
+    // Whether any block holds an analysis.
+    bool analysed() const;
 };
 
 RowChecks checkRow(const RowResults& row);
@@ -138,6 +140,8 @@ class ChecksFileWriter {
     bool close();
     const std::string& error() const { return error_; }
     const ChecksSummary& summary() const { return summary_; }
+    // The checks of the row written last.
+    const RowChecks& lastRow() const { return checks_; }
 
   private:
     void flush();

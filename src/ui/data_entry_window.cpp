@@ -230,7 +230,10 @@ class DataEntryRunHost : public RunHost {
     void reportPendingError() override { showError(); }
     std::filesystem::path diagramFolder() const override { return std::filesystem::current_path(); }
     void rowCalculated(int sheetRow, const RowResults& results) override {
-        w_.ensureResultsWindow()->addRowChecks(sheetRow, checkRow(results));
+        const RowChecks checks = checkRow(results);
+        TidyRow tidy;
+        makeTidyRow({sheetRow, results, checks}, tidy);
+        w_.ensureResultsWindow()->addRowChecks(sheetRow, checks, std::move(tidy));
     }
     NumberFormatSettings numberSettings() const override { return regionalNumberSettings(); }
 

@@ -70,6 +70,9 @@ const ButtonSpec kButtons[] = {
     {16, "Display Previous Screen", "previous", &ResultsWindow::showPreviousScreen},
 };
 
+// What the Save Tidy Table dialog offers.
+constexpr std::string_view kTidyTableFilter = "Tidy table |*.csv *.tsv *.xlsx";
+
 struct ItemSpec {
     const char* name;  // "" for a separator
     const char* caption;
@@ -84,6 +87,8 @@ const ItemSpec kEditItems[] = {
     {"mnuEditPaste", "Paste", "Ctrl+P", &ResultsWindow::paste},
     {"mnuEditDelete", "Delete", "Ctrl+D", &ResultsWindow::deleteCells},
     {"mnuEditSelectAll", "Select All", "Ctrl+S", &ResultsWindow::selectAllCells},
+    {"", "", "", nullptr},
+    {"mnuSaveTidy", "Save Tidy Table...", "", &ResultsWindow::saveTidyTable},
     {"", "", "", nullptr},
     {"mnuExit", "Exit", "Ctrl+E", &ResultsWindow::exitFromMenu},
 };
@@ -254,8 +259,8 @@ void ResultsWindow::buildChecksPanel() {
             [this] { showCurrentChecks(); });
 }
 
-void ResultsWindow::addRowChecks(int sheetRow, const RowChecks& checks) {
-    checks_.push_back({sheetRow, checks});
+void ResultsWindow::addRowChecks(int sheetRow, const RowChecks& checks, TidyRow tidy) {
+    checks_.push_back({sheetRow, checks, std::move(tidy)});
     summary_.add(checks);
     checksTitle_->setText(QStringLiteral("Checks of this window's analyses: ") +
                           qtext(summary_.text()) +
@@ -625,6 +630,44 @@ void ResultsWindow::chooseAndOpenTemplate() {
     dialogFileName_ = chosen;
     context_.currentFileName = chosen.toStdString();
     showDiagramTemplate(context_, this, chosen);
+}
+
+void ResultsWindow::saveTidyTable() {
+    if (checks_.empty()) {
+        context_.platform.messages->show(
+            this, kProgramTitle,
+            QStringLiteral("The results window holds no calculated rows yet: calculate a sheet "
+                           "first, then save its tidy table."));
+        return;
+    }
+    const QString chosen =
+        context_.platform.dialogs->saveFile(this, qs(kTidyTableFilter), tidyFileName_);
+    if (chosen.isEmpty()) return;  // cancelled
+    tidyFileName_ = chosen;
+    const std::filesystem::path path = chosen.toStdString();
+    const auto kind = tidyFileKindOf(path);
+    if (!kind) {
+        context_.platform.messages->show(
+            this, kProgramTitle,
+            QStringLiteral("\"%1\" was not saved: the tidy table is written as %2, so give a "
+                           "name ending in one of them.")
+                .arg(chosen, qs(kTidyFileNames)));
+        return;
+    }
+    TidyFileWriter writer;
+    bool written = writer.open(path, *kind);
+    if (written) {
+        for (const CheckedRow& row : checks_) {
+            if (!row.tidy.empty()) writer.writeRow(row.tidy);
+        }
+        written = writer.commit();
+    }
+    if (!written) {
+        writer.discard();
+        context_.platform.messages->show(
+            this, kProgramTitle,
+            QStringLiteral("\"%1\" could not be saved: %2.").arg(chosen, qtext(writer.error())));
+    }
 }
 
 void ResultsWindow::about() {

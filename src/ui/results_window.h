@@ -11,6 +11,7 @@
 #include "diagrams/diagram_catalogue.h"
 #include "results/results_table.h"
 #include "results/row_checks.h"
+#include "results/tidy_table.h"
 #include "spreadsheet/spreadsheet_app.h"
 #include "ui/app_context.h"
 
@@ -60,7 +61,9 @@ class ResultsWindow : public QMainWindow {
     // The checks of the row a run just appended (sheetRow: its row in the
     // analysis sheet). Flagged rows are marked beside their sample name,
     // with the flags on hover; the Checks panel shows the current row's.
-    void addRowChecks(int sheetRow, const RowChecks& checks);
+    // `tidy` is the row of the tidy table (empty for a row without any
+    // analysis), kept for Save Tidy Table.
+    void addRowChecks(int sheetRow, const RowChecks& checks, TidyRow tidy = {});
     // The checks of a table row (grid row 2 on), or none.
     const RowChecks* rowChecks(int tableRow) const;
     // The Checks panel's text for a table row, and its summary line.
@@ -90,6 +93,9 @@ class ResultsWindow : public QMainWindow {
     void showPreviousScreen();
     void openDiagram(const DiagramEntry& entry);
     void chooseAndOpenTemplate();
+    // Asks for a file name and writes the tidy table of the window's rows,
+    // as the command line's --tidy writes it.
+    void saveTidyTable();
 
   private:
     void buildMenus();
@@ -114,6 +120,7 @@ class ResultsWindow : public QMainWindow {
     std::array<QAction*, kResultsToolbarButtons + 1> buttons_{};
     std::array<QLabel*, 7> panels_{};
     QString dialogFileName_;
+    QString tidyFileName_;
     // The link to the results workbook, opened with the window; each handle
     // is empty when its step failed.
     AppHandle excelApp_;
@@ -124,6 +131,7 @@ class ResultsWindow : public QMainWindow {
     struct CheckedRow {
         int sheetRow;
         RowChecks checks;
+        TidyRow tidy;
     };
     void buildChecksPanel();
     void showCurrentChecks();

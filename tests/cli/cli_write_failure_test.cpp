@@ -58,12 +58,14 @@ TEST_P(CliWriteFailure, ExitsWithAMessageAndKeepsThePreviousOutput) {
     ASSERT_TRUE(writeAnalysisFile(dor, sheet));
     const fs::path out = root.path() / "out";
     const fs::path xlsx = root.path() / "results.xlsx";
-    const std::vector<std::string> args = {"calc",       dor.string(), "--out",
-                                           out.string(), "--xlsx",     xlsx.string()};
+    const fs::path tidy = root.path() / "tidy.csv";
+    const std::vector<std::string> args = {"calc",   dor.string(),  "--out",  out.string(),
+                                           "--xlsx", xlsx.string(), "--tidy", tidy.string()};
     std::ostringstream ok, okErr;
     ASSERT_EQ(runCli(args, ok, okErr, NumberFormatSettings{}), kExitOk) << okErr.str();
     const auto before = filesIn(out);
     const std::string xlsxBefore = test::readFile(xlsx);
+    const std::string tidyBefore = test::readFile(tidy);
     ASSERT_GT(before.size(), 50u);
 
     // The second run has another sample, so every file would change.
@@ -83,7 +85,10 @@ TEST_P(CliWriteFailure, ExitsWithAMessageAndKeepsThePreviousOutput) {
         EXPECT_TRUE(filesIn(out) == before) << "the output folder changed";
     }
     EXPECT_EQ(test::readFile(xlsx), xlsxBefore);
-    EXPECT_EQ(filesIn(root.path()).size(), 3u) << "only in.dor, out and results.xlsx";
+    if (GetParam().folderKept) {
+        EXPECT_EQ(test::readFile(tidy), tidyBefore);
+    }
+    EXPECT_EQ(filesIn(root.path()).size(), 4u) << "only in.dor, out, results.xlsx and tidy.csv";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,7 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailure{"WorkbookDiskFull", FileWriteStep::Finish,
                                    std::errc::no_space_on_device, "results.xlsx", false},
                       WriteFailure{"WorkbookRenameFails", FileWriteStep::Replace,
-                                   std::errc::io_error, "results.xlsx", false}),
+                                   std::errc::io_error, "results.xlsx", false},
+                      WriteFailure{"TidyTableNoRights", FileWriteStep::Create,
+                                   std::errc::permission_denied, "tidy.csv", true},
+                      WriteFailure{"TidyTableDiskFull", FileWriteStep::Write,
+                                   std::errc::no_space_on_device, "tidy.csv", true},
+                      WriteFailure{"TidyTableRenameFails", FileWriteStep::Replace,
+                                   std::errc::io_error, "tidy.csv", true}),
     [](const ::testing::TestParamInfo<WriteFailure>& info) { return info.param.name; });
 
 }  // namespace

@@ -24,37 +24,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // RFC 4180 fields: commas, double quotes doubled inside quoted fields.
 Rows csvRows(const std::string& text) {
-    Rows rows(1);
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field.push_back('"');
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field.push_back(c);
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().push_back(field);
-            field.clear();
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            rows.back().push_back(field);
-            field.clear();
-            rows.emplace_back();
-        } else {
-            field.push_back(c);
-        }
-    }
-    if (!field.empty() || !rows.back().empty()) rows.back().push_back(field);
-    if (rows.back().empty()) rows.pop_back();
-    return rows;
+    return test::delimitedRows(text, ',');
 }
 
 Rows tsvRows(const std::string& text) {

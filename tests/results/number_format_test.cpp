@@ -349,3 +349,41 @@ TEST(NumberFormat, AppendNumberAddsToWhatIsThere) {
 
 }  // namespace
 }  // namespace qarv
+
+namespace qarv {
+namespace {
+
+// The shortest text is std::to_chars's own, character for character, for
+// the values its fast path takes (few decimals) and those it leaves
+// (anything else), near the edges where fixed and scientific notation are
+// as long as each other, and for both zeros.
+TEST(ShortestNumber, IsWhatToCharsWritesAndReadsBackExactly) {
+    std::vector<double> values = {0.0,    -0.0,     1,         -1,          0.1 + 0.2, 0.001,
+                                  0.0012, 0.00099,  1e-3,      1e-4,        100000,    1000000,
+                                  123400, 1234000,  999999999, 1e9,         1e9 - 0.5, 15.3,
+                                  -0.12,  0.000001, 2.5e-7,    1.0 / 3.0,   1e15,      1e16,
+                                  1e22,   5e-324,   0.5,       12345.678901};
+    std::mt19937_64 random(16);
+    for (int i = 0; i < 200000; ++i) {
+        const double k = static_cast<double>(random() % 2000000000) - 1e9;
+        const int decimals = static_cast<int>(random() % 10);
+        values.push_back(k / std::pow(10.0, decimals));
+        values.push_back(
+            std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 90)));
+    }
+    for (double v : values) {
+        char want[64];
+        char* end = std::to_chars(want, want + sizeof want, v).ptr;
+        std::string got = "x";
+        appendShortest(got, v);
+        ASSERT_EQ(got, "x" + std::string(want, static_cast<std::size_t>(end - want))) << v;
+        EXPECT_EQ(std::strtod(got.c_str() + 1, nullptr), v);
+    }
+    std::string none;
+    appendShortest(none, std::numeric_limits<double>::infinity());
+    appendShortest(none, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(none, "");  // not applicable: an empty cell
+}
+
+}  // namespace
+}  // namespace qarv

@@ -193,6 +193,8 @@ void MenusToolbarTest::resultsMenuTree() {
         QStringLiteral("  mnuEditDelete|Delete|Ctrl+D"),
         QStringLiteral("  mnuEditSelectAll|Select All|Ctrl+S"),
         QStringLiteral("  -"),
+        QStringLiteral("  mnuSaveTidy|Save Tidy Table...|"),
+        QStringLiteral("  -"),
         QStringLiteral("  mnuExit|Exit|Ctrl+E"),
         QStringLiteral("mnuOEF1|Excel >"),
         QStringLiteral("  -"),
@@ -325,8 +327,8 @@ void MenusToolbarTest::faceStates_data() {
                                      << true << "<file>" << true << true << false << false << true;
     // The status bar keeps naming what the sheet holds.
     QTest::newRow("after Open File of a missing file")
-        << QStringList{"open missing"} << "Data Entry Screen" << false << true
-        << "No Selected File" << false << true << true << false << true;
+        << QStringList{"open missing"} << "Data Entry Screen" << false << true << "No Selected File"
+        << false << true << true << false << true;
     QTest::newRow("after Open File cancelled")
         << QStringList{"open cancel"} << "Start-up Screen" << true << false << "" << true << false
         << true << true << true;
