@@ -29,10 +29,14 @@ constexpr const char* kUsage =
                            [--separator ','|';'|tab] [--decimal '.'|','] [--tidy TABLE]
        qarvelion-cli --help
 
-FILE is an analysis file (.dor), or a workbook (.xlsx, .xls, .ods or .fods,
-told apart by content whatever the name) laid out like the analysis sheet
-(titles in row 1, row numbers in column A; the block A1:BH201 of its active
-sheet is taken, as the desktop program loads it).
+FILE is an analysis file (.dor), a workbook (.xlsx, .xls, .ods or .fods,
+told apart by content whatever the name) or delimited text (.csv, .tsv),
+loaded as the desktop program's Load commands load it: laid out like the
+analysis sheet (titles in row 1 with "Row No" first, row numbers in column A;
+the block A1:BH201 of the active sheet is taken), or with columns titled by
+oxide or element as batch reads them, one analysis per sheet row up to the
+sheet's 200 (the columns used and ignored are listed on stderr; more rows
+are reported, not loaded). A first row that fits neither is refused.
 
 Recalculates every analysis of the file into a spinel formula
 (3 cations and 4 oxygens with ferric iron by charge balance; S = 4 or Se = 4)
