@@ -412,10 +412,19 @@ std::vector<std::string> resultRows(const fs::path& file) {
 }
 
 // The same header-named analyses (titles in capitals, total iron as FeOT,
-// columns the sheet has no place for) as CSV, TSV, .xlsx and .xls.
-enum class Written { Csv, Tsv, Xlsx, Xls };
+// columns the sheet has no place for) as CSV, TSV, .xlsx and .xls, written
+// here, and as LibreOffice's .ods and a semicolon CSV with decimal commas,
+// as fixtures.
+enum class Written { Csv, Tsv, Xlsx, Xls, OdsFixture, SemicolonFixture };
 
 void writeAs(const fs::path& csv, const fs::path& path, Written kind) {
+    if (kind == Written::OdsFixture || kind == Written::SemicolonFixture) {
+        fs::copy_file(
+            csv.parent_path() /
+                (kind == Written::OdsFixture ? "georoc_slice.ods" : "georoc_slice_semicolon.csv"),
+            path);
+        return;
+    }
     const std::string text = test::readFile(csv);
     if (kind == Written::Csv) {
         test::writeFile(path, text);
@@ -491,8 +500,15 @@ INSTANTIATE_TEST_SUITE_P(Formats, HeaderNamedInput,
                          ::testing::Values(std::pair{Written::Csv, std::string(".csv")},
                                            std::pair{Written::Tsv, std::string(".tsv")},
                                            std::pair{Written::Xlsx, std::string(".xlsx")},
-                                           std::pair{Written::Xls, std::string(".xls")}),
-                         [](const auto& info) { return info.param.second.substr(1); });
+                                           std::pair{Written::Xls, std::string(".xls")},
+                                           std::pair{Written::OdsFixture, std::string(".ods")},
+                                           std::pair{Written::SemicolonFixture,
+                                                     std::string("_semicolon.csv")}),
+                         [](const auto& info) {
+                             std::string name = info.param.second.substr(1);
+                             for (char& c : name) c = c == '.' ? '_' : c;
+                             return name;
+                         });
 
 TEST(CliRun, ATableThatFitsNeitherLayoutIsRefusedWithWhatWasExpected) {
     test::TempDir root;
