@@ -20,10 +20,9 @@ bool readBoundedFile(const std::filesystem::path& path, std::size_t maxBytes, st
         error = "cannot read '" + name + "'";
         return false;
     }
-    const std::string tooLarge =
-        "'" + name + "': larger than " +
-        (maxBytes >= (1u << 20) ? std::to_string(maxBytes >> 20) + " MB"
-                                : std::to_string(maxBytes) + " bytes");
+    const std::string tooLarge = "'" + name + "': larger than " +
+                                 (maxBytes >= (1u << 20) ? std::to_string(maxBytes >> 20) + " MB"
+                                                         : std::to_string(maxBytes) + " bytes");
     const auto size = std::filesystem::file_size(path, ec);
     if (!ec && size > maxBytes) {
         error = tooLarge;

@@ -809,9 +809,8 @@ TemplateParseResult parseTemplate(std::string_view text) {
         ++lineNumber;
         if (end - from > kMaxTemplateLineBytes) {
             result = TemplateParseResult{};
-            result.error = "a text is too long: written again, line " +
-                           std::to_string(lineNumber) + " would pass " +
-                           std::to_string(kMaxTemplateLineBytes) + " characters";
+            result.error = "a text is too long: written again, line " + std::to_string(lineNumber) +
+                           " would pass " + std::to_string(kMaxTemplateLineBytes) + " characters";
             return result;
         }
         from = end + 1;

@@ -34,8 +34,7 @@ AppHandle attachExcel() {
 }
 
 SpreadsheetResult<WorkbookHandle> openWorkbook(const AppHandle& app,
-                                               const std::filesystem::path& path,
-                                               std::string* why,
+                                               const std::filesystem::path& path, std::string* why,
                                                const WorkbookReadLimits& limits) {
     if (!app) return {nullptr, err::kObjectRequired};
     WorkbookReadResult read = readWorkbookFile(path, limits);

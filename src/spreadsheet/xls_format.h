@@ -46,7 +46,8 @@ struct XlsSheetTabs {
 // Reads them from the file's compound directory and Workbook (or Book)
 // stream, of which at most readLimit bytes are looked at; nothing when
 // there is no readable directory, stream or WINDOW1 record.
-std::optional<XlsSheetTabs> readXlsSheetTabs(const std::filesystem::path& path, std::size_t readLimit);
+std::optional<XlsSheetTabs> readXlsSheetTabs(const std::filesystem::path& path,
+                                             std::size_t readLimit);
 
 // What an .xls file's workbook stream claims about its size, read by our own
 // bounded reading before FreeXL, which allocates whatever these records ask

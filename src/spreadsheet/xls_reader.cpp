@@ -22,7 +22,7 @@ constexpr int kMaxXlsRows = 65536;
 constexpr int kMaxXlsColumns = 256;
 
 class XlsHandle {
-public:
+  public:
     XlsHandle() = default;
     ~XlsHandle() {
         if (handle_) freexl_close(handle_);
@@ -32,13 +32,13 @@ public:
     const void** out() { return &handle_; }
     const void* get() const { return handle_; }
 
-private:
+  private:
     const void* handle_ = nullptr;
 };
 
 // An anonymous file in memory, reachable by a path while it lives.
 class MemoryFile {
-public:
+  public:
     MemoryFile() = default;
     ~MemoryFile() {
         if (fd_ >= 0) ::close(fd_);
@@ -59,7 +59,7 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     int fd_ = -1;
     std::string path_;
 };
@@ -102,7 +102,8 @@ std::string freexlFailure(int code) {
 
 }  // namespace
 
-WorkbookReadResult readXlsFile(const std::filesystem::path& path, const WorkbookReadLimits& limits) {
+WorkbookReadResult readXlsFile(const std::filesystem::path& path,
+                               const WorkbookReadLimits& limits) {
     WorkbookReadResult result;
     result.error = detail::checkReadableFile(path, result.message);
     if (!result.ok()) return result;
@@ -176,7 +177,8 @@ WorkbookReadResult readXlsFile(const std::filesystem::path& path, const Workbook
         rc = freexl_worksheet_dimensions(xls.get(), &rows, &columns);
         if (rc != FREEXL_OK) return fail("cannot read the size of sheet " + sheet.name, rc);
         for (unsigned int r = 0; r < rows && r < static_cast<unsigned>(kMaxSheetRows); ++r) {
-            for (unsigned int c = 0; c < columns && c < static_cast<unsigned>(kMaxSheetColumns); ++c) {
+            for (unsigned int c = 0; c < columns && c < static_cast<unsigned>(kMaxSheetColumns);
+                 ++c) {
                 if (cellCount >= limits.maxCells) break;
                 FreeXL_CellValue value{};
                 rc = freexl_get_cell_value(xls.get(), r, static_cast<unsigned short>(c), &value);

@@ -26,7 +26,7 @@ std::uint32_t u32At(const std::string& b, std::size_t at) {
 }
 
 class CompoundFile {
-public:
+  public:
     bool open(const std::filesystem::path& path) {
         in_.open(path, std::ios::binary);
         if (!in_) return false;
@@ -71,16 +71,20 @@ public:
             if (!same) continue;
             const std::uint32_t start = u32At(directory, at + 116);
             const std::size_t size = std::min<std::size_t>(u32At(directory, at + 120), limit);
-            if (u32At(directory, at + 120) >= miniCutoff) return chain(start, fat_, sectorSize_, size, out, true);
+            if (u32At(directory, at + 120) >= miniCutoff)
+                return chain(start, fat_, sectorSize_, size, out, true);
             // A small stream lives in the mini stream, whose sectors the root
             // entry's chain holds.
             std::string miniFatBytes, miniStream;
-            if (!chain(u32At(header_, 60), fat_, sectorSize_, SIZE_MAX, miniFatBytes, true)) return false;
-            if (!chain(u32At(directory, 116), fat_, sectorSize_, u32At(directory, 120), miniStream, true))
+            if (!chain(u32At(header_, 60), fat_, sectorSize_, SIZE_MAX, miniFatBytes, true))
+                return false;
+            if (!chain(u32At(directory, 116), fat_, sectorSize_, u32At(directory, 120), miniStream,
+                       true))
                 return false;
             miniStream_ = &miniStream;
             std::vector<std::uint32_t> miniFat(miniFatBytes.size() / 4);
-            for (std::size_t i = 0; i < miniFat.size(); ++i) miniFat[i] = u32At(miniFatBytes, 4 * i);
+            for (std::size_t i = 0; i < miniFat.size(); ++i)
+                miniFat[i] = u32At(miniFatBytes, 4 * i);
             const bool ok = chain(start, miniFat, miniSectorSize_, size, out, false);
             miniStream_ = nullptr;
             return ok;
@@ -88,15 +92,15 @@ public:
         return false;
     }
 
-private:
-  static bool entryNamed(const std::string& directory, std::size_t at, const std::string& name) {
-      const unsigned nameBytes = u16At(directory, at + 64);
-      const unsigned type = static_cast<unsigned char>(directory[at + 66]);
-      if (type != 2 || nameBytes != 2 * name.size() + 2) return false;
-      for (std::size_t i = 0; i < name.size(); ++i)
-          if (u16At(directory, at + 2 * i) != static_cast<unsigned char>(name[i])) return false;
-      return true;
-  }
+  private:
+    static bool entryNamed(const std::string& directory, std::size_t at, const std::string& name) {
+        const unsigned nameBytes = u16At(directory, at + 64);
+        const unsigned type = static_cast<unsigned char>(directory[at + 66]);
+        if (type != 2 || nameBytes != 2 * name.size() + 2) return false;
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (u16At(directory, at + 2 * i) != static_cast<unsigned char>(name[i])) return false;
+        return true;
+    }
 
     bool readAt(std::uint64_t offset, std::size_t n, std::string& out) {
         if (offset > fileSize_ || n > fileSize_ - offset) return false;
@@ -164,7 +168,8 @@ private:
 
 }  // namespace
 
-std::optional<XlsSheetTabs> readXlsSheetTabs(const std::filesystem::path& path, std::size_t readLimit) {
+std::optional<XlsSheetTabs> readXlsSheetTabs(const std::filesystem::path& path,
+                                             std::size_t readLimit) {
     CompoundFile file;
     if (!file.open(path)) return std::nullopt;
     std::string stream;

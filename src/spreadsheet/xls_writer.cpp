@@ -27,7 +27,7 @@ constexpr unsigned kFirstCustomFormat = 164;
 constexpr unsigned kStyleXfCount = 15;  // then the default cell format, 15
 
 class Bytes {
-public:
+  public:
     void u8(unsigned v) { data.push_back(static_cast<char>(v & 0xFF)); }
     void u16(unsigned v) {
         u8(v);
@@ -67,7 +67,10 @@ std::u16string utf16(const std::string& text) {
         if (b < 0x80) {
             cp = b;
         } else {
-            const std::size_t need = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+            const std::size_t need = b >= 0xF0 && b < 0xF5   ? 4
+                                     : b >= 0xE0             ? 3
+                                     : b >= 0xC2 && b < 0xE0 ? 2
+                                                             : 0;
             if (need != 0 && i + need <= text.size()) {
                 std::uint32_t v = b & (0x7F >> need);
                 bool good = true;
@@ -237,9 +240,11 @@ bool biffWorkbookStream(const Workbook& source, std::string& stream, std::string
     std::size_t stringUses = 0;
     for (const Worksheet& sheet : book.sheets) {
         for (const auto& [at, cell] : sheet.cells) {
-            if (at.first < 1 || at.first > kXlsMaxRows || at.second < 1 || at.second > kXlsMaxColumns) {
-                message = "cell " + columnLetters(std::max(at.second, 1)) + std::to_string(at.first) +
-                          " of sheet " + sheet.name + " is beyond an .xls sheet (65536 rows, 256 columns)";
+            if (at.first < 1 || at.first > kXlsMaxRows || at.second < 1 ||
+                at.second > kXlsMaxColumns) {
+                message = "cell " + columnLetters(std::max(at.second, 1)) +
+                          std::to_string(at.first) + " of sheet " + sheet.name +
+                          " is beyond an .xls sheet (65536 rows, 256 columns)";
                 return false;
             }
             if (cell.kind == Cell::Kind::Number) {
@@ -429,11 +434,12 @@ std::string compoundFileWithWorkbook(std::string stream) {
     for (std::size_t f = 0; f < fatSectors; ++f) fat.u32(kFatSector);
     fat.u32(kEnd);  // the directory
     for (std::size_t i = 0; i < streamSectors; ++i)
-        fat.u32(i + 1 == streamSectors ? kEnd : firstStreamSector + static_cast<std::uint32_t>(i) + 1);
+        fat.u32(i + 1 == streamSectors ? kEnd
+                                       : firstStreamSector + static_cast<std::uint32_t>(i) + 1);
     while (fat.data.size() < fatSectors * kSector) fat.u32(kFree);
 
-    const auto entry = [](const std::u16string& name, unsigned type, std::uint32_t child, std::uint32_t start,
-                          std::uint32_t size) {
+    const auto entry = [](const std::u16string& name, unsigned type, std::uint32_t child,
+                          std::uint32_t start, std::uint32_t size) {
         Bytes e;
         e.units(name);
         e.raw(std::string(64 - 2 * name.size(), '\0'));

@@ -753,8 +753,8 @@ bool XlsxSheetRows::next() {
     if (!state_ || error_ != 0) return false;
     State& st = *state_;
     while (st.ready.empty() && !st.finished) {
-        const int got = st.reader.zip().readPart(st.chunk.data(),
-                                                 static_cast<unsigned>(st.chunk.size()));
+        const int got =
+            st.reader.zip().readPart(st.chunk.data(), static_cast<unsigned>(st.chunk.size()));
         std::string why;
         if (got < 0) {
             why = "part " + st.part + " is damaged";

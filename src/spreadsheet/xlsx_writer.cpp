@@ -66,7 +66,8 @@ int writeXlsxFile(const Workbook& book, const std::filesystem::path& path, std::
     const auto sheetCount = book.sheets.size();
     for (std::size_t i = 0; i < sheetCount && failure.empty(); ++i) {
         const Worksheet& sheet = book.sheets[i];
-        lxw_worksheet* ws = workbook_add_worksheet(workbook, sheet.name.empty() ? nullptr : sheet.name.c_str());
+        lxw_worksheet* ws =
+            workbook_add_worksheet(workbook, sheet.name.empty() ? nullptr : sheet.name.c_str());
         if (!ws) {
             failure = "sheet name \"" + sheet.name + "\" is not allowed";
             break;
@@ -78,23 +79,27 @@ int writeXlsxFile(const Workbook& book, const std::filesystem::path& path, std::
             const auto column = static_cast<lxw_col_t>(at.second - 1);
             lxw_error rc = LXW_NO_ERROR;
             if (cell.kind == Cell::Kind::Number)
-                rc = worksheet_write_number(ws, row, column, cell.number, formatFor(cell.numberFormat));
+                rc = worksheet_write_number(ws, row, column, cell.number,
+                                            formatFor(cell.numberFormat));
             else if (!cell.text.empty())
-                rc = worksheet_write_string(ws, row, column, cellTextForFile(cell.text).c_str(), nullptr);
+                rc = worksheet_write_string(ws, row, column, cellTextForFile(cell.text).c_str(),
+                                            nullptr);
             if (rc != LXW_NO_ERROR) {
-                failure = "cell " + columnLetters(at.second) + std::to_string(at.first) + " of sheet " +
-                          sheet.name + ": " + lxw_strerror(rc);
+                failure = "cell " + columnLetters(at.second) + std::to_string(at.first) +
+                          " of sheet " + sheet.name + ": " + lxw_strerror(rc);
                 break;
             }
         }
     }
-    if (sheetCount == 0 && !workbook_add_worksheet(workbook, nullptr)) failure = "cannot add a sheet";
+    if (sheetCount == 0 && !workbook_add_worksheet(workbook, nullptr))
+        failure = "cannot add a sheet";
 
     const lxw_error closed = workbook_close(workbook);  // frees the workbook in every case
     if (!failure.empty() || closed != LXW_NO_ERROR) {
         dropTemp();
         setMessage(message, failure.empty() ? std::string(lxw_strerror(closed)) : failure);
-        if (failure.empty() && closed == LXW_ERROR_CREATING_XLSX_FILE) return err::kPathFileAccessError;
+        if (failure.empty() && closed == LXW_ERROR_CREATING_XLSX_FILE)
+            return err::kPathFileAccessError;
         return failure.empty() ? err::kDeviceIoError : err::kCantPerformOperation;
     }
     if (const int rc = detail::putInPlace(temp, path, why); rc != err::kNone) {

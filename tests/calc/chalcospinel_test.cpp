@@ -27,7 +27,9 @@ void expectClose(double got, double want, std::string_view what) {
     EXPECT_NEAR(got, want, 1e-12 * std::max(1.0, std::abs(want))) << what;
 }
 
-double rounded4(double x) { return std::round(x * 1e4) / 1e4; }
+double rounded4(double x) {
+    return std::round(x * 1e4) / 1e4;
+}
 
 using ThioValues = std::vector<std::pair<ThioElement, double>>;
 using SelenoValues = std::vector<std::pair<SelenoElement, double>>;
@@ -74,14 +76,40 @@ TEST(ThiospinelRecalculation, CarrolliteAnalysis) {
 // Se and Te get apfu values of their own and count in the apfu total.
 // Values from the reference script.
 TEST(ThiospinelRecalculation, SeleniumAndTelluriumDoNotShareTheAnionBasis) {
-    const auto f = recalculateThiospinel(
-        thioAnalysis({{tCu, 13.1}, {tAg, 0.9}, {tFe, 1.2}, {tZn, 0.4}, {tCo, 28.9}, {tNi, 12.0},
-                      {tSe, 1.5}, {tTe, 0.6}, {tS, 40.8}}));
+    const auto f = recalculateThiospinel(thioAnalysis({{tCu, 13.1},
+                                                       {tAg, 0.9},
+                                                       {tFe, 1.2},
+                                                       {tZn, 0.4},
+                                                       {tCo, 28.9},
+                                                       {tNi, 12.0},
+                                                       {tSe, 1.5},
+                                                       {tTe, 0.6},
+                                                       {tS, 40.8}}));
     ASSERT_TRUE(f.has_value());
-    const std::array<double, kThioElementCount> want = {
-        0.6480584082057587, 0.02622890440261683, 0.0, 0.06755041527758028, 0.0,
-        0.01923296085029301, 0.0, 1.5415901570130948, 0.642721829230624, 0.0, 0.0, 0.0, 0.0,
-        0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.059719366469992256, 0.014781947261663288, 4.0};
+    const std::array<double, kThioElementCount> want = {0.6480584082057587,
+                                                        0.02622890440261683,
+                                                        0.0,
+                                                        0.06755041527758028,
+                                                        0.0,
+                                                        0.01923296085029301,
+                                                        0.0,
+                                                        1.5415901570130948,
+                                                        0.642721829230624,
+                                                        0.0,
+                                                        0.0,
+                                                        0.0,
+                                                        0.0,
+                                                        0.0,
+                                                        0.0,
+                                                        0.0,
+                                                        0.0,
+                                                        0.0,
+                                                        0.0,
+                                                        0.0,
+                                                        0.0,
+                                                        0.059719366469992256,
+                                                        0.014781947261663288,
+                                                        4.0};
     for (int i = 0; i < kThioElementCount; ++i) {
         expectClose(f->apfu[i], want[i], kThioElements[i].symbol);
     }
@@ -106,14 +134,16 @@ struct ThioMoleCase {
     double atomicMass;
 };
 
-void PrintTo(const ThioMoleCase& c, std::ostream* os) { *os << kThioElements[c.element].symbol; }
+void PrintTo(const ThioMoleCase& c, std::ostream* os) {
+    *os << kThioElements[c.element].symbol;
+}
 
 class ThiospinelOneMoleTest : public ::testing::TestWithParam<ThioMoleCase> {};
 
 TEST_P(ThiospinelOneMoleTest, OneMoleGivesOneAtom) {
     const ThioMoleCase& c = GetParam();
-    const auto f = recalculateThiospinel(thioAnalysis({{c.element, c.atomicMass},
-                                                       {tS, 4 * 32.065}}));
+    const auto f =
+        recalculateThiospinel(thioAnalysis({{c.element, c.atomicMass}, {tS, 4 * 32.065}}));
     ASSERT_TRUE(f.has_value());
     for (int i = 0; i < kThioElementCount; ++i) {
         const double want = i == c.element ? 1.0 : i == tS ? 4.0 : 0.0;
@@ -122,21 +152,22 @@ TEST_P(ThiospinelOneMoleTest, OneMoleGivesOneAtom) {
     expectClose(f->apfuTotal, 5, "apfu total");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryElement, ThiospinelOneMoleTest,
-    ::testing::Values(ThioMoleCase{tCu, 63.546}, ThioMoleCase{tAg, 107.8682},
-                      ThioMoleCase{tCd, 112.411}, ThioMoleCase{tFe, 55.845},
-                      ThioMoleCase{tMn, 54.938045}, ThioMoleCase{tZn, 65.38},
-                      ThioMoleCase{tGe, 72.64}, ThioMoleCase{tCo, 58.933195},
-                      ThioMoleCase{tNi, 58.6934}, ThioMoleCase{tPb, 207.2},
-                      ThioMoleCase{tBi, 208.9804}, ThioMoleCase{tCr, 51.9961},
-                      ThioMoleCase{tV, 50.9415}, ThioMoleCase{tIn, 114.818},
-                      ThioMoleCase{tSb, 121.76}, ThioMoleCase{tAs, 74.9216},
-                      ThioMoleCase{tSn, 118.71}, ThioMoleCase{tIr, 192.217},
-                      ThioMoleCase{tPd, 106.42}, ThioMoleCase{tPt, 195.084},
-                      ThioMoleCase{tRh, 102.9055}, ThioMoleCase{tSe, 78.96},
-                      ThioMoleCase{tTe, 127.6}),
-    [](const auto& info) { return std::string(kThioElements[info.param.element].symbol); });
+INSTANTIATE_TEST_SUITE_P(EveryElement, ThiospinelOneMoleTest,
+                         ::testing::Values(ThioMoleCase{tCu, 63.546}, ThioMoleCase{tAg, 107.8682},
+                                           ThioMoleCase{tCd, 112.411}, ThioMoleCase{tFe, 55.845},
+                                           ThioMoleCase{tMn, 54.938045}, ThioMoleCase{tZn, 65.38},
+                                           ThioMoleCase{tGe, 72.64}, ThioMoleCase{tCo, 58.933195},
+                                           ThioMoleCase{tNi, 58.6934}, ThioMoleCase{tPb, 207.2},
+                                           ThioMoleCase{tBi, 208.9804}, ThioMoleCase{tCr, 51.9961},
+                                           ThioMoleCase{tV, 50.9415}, ThioMoleCase{tIn, 114.818},
+                                           ThioMoleCase{tSb, 121.76}, ThioMoleCase{tAs, 74.9216},
+                                           ThioMoleCase{tSn, 118.71}, ThioMoleCase{tIr, 192.217},
+                                           ThioMoleCase{tPd, 106.42}, ThioMoleCase{tPt, 195.084},
+                                           ThioMoleCase{tRh, 102.9055}, ThioMoleCase{tSe, 78.96},
+                                           ThioMoleCase{tTe, 127.6}),
+                         [](const auto& info) {
+                             return std::string(kThioElements[info.param.element].symbol);
+                         });
 
 // ---------------------------------------------------------------------------
 // Selenospinel recalculation
@@ -163,9 +194,13 @@ TEST(SelenospinelRecalculation, SulfurIsCountedLikeTheMetals) {
     const auto f = recalculateSelenospinel(selenoAnalysis(
         {{sCu, 1.1}, {sFe, 0.8}, {sCo, 30.5}, {sNi, 2.6}, {sPb, 0.3}, {sS, 1.2}, {sSe, 63.2}}));
     ASSERT_TRUE(f.has_value());
-    const std::array<double, kSelenoElementCount> want = {
-        0.0865076509909895, 0.0715905574992265, 2.586365541697283, 0.22137783330866823,
-        0.007235716729387615, 0.18702516841779063, 4.0};
+    const std::array<double, kSelenoElementCount> want = {0.0865076509909895,
+                                                          0.0715905574992265,
+                                                          2.586365541697283,
+                                                          0.22137783330866823,
+                                                          0.007235716729387615,
+                                                          0.18702516841779063,
+                                                          4.0};
     for (int i = 0; i < kSelenoElementCount; ++i) {
         expectClose(f->apfu[i], want[i], kSelenoElements[i].symbol);
     }
@@ -193,8 +228,8 @@ class SelenospinelOneMoleTest : public ::testing::TestWithParam<SelenoMoleCase> 
 // One mole of each element with four moles of Se: exactly 1 apfu.
 TEST_P(SelenospinelOneMoleTest, OneMoleGivesOneAtom) {
     const SelenoMoleCase& c = GetParam();
-    const auto f = recalculateSelenospinel(selenoAnalysis({{c.element, c.atomicMass},
-                                                           {sSe, 4 * 78.96}}));
+    const auto f =
+        recalculateSelenospinel(selenoAnalysis({{c.element, c.atomicMass}, {sSe, 4 * 78.96}}));
     ASSERT_TRUE(f.has_value());
     for (int i = 0; i < kSelenoElementCount; ++i) {
         const double want = i == c.element ? 1.0 : i == sSe ? 4.0 : 0.0;
@@ -225,7 +260,9 @@ struct ThioCase {
     SpinelClassification want;  // group, subgroup, dominantA, dominantB, species
 };
 
-void PrintTo(const ThioCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ThioCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 ThiospinelFormula thioFormula(const ThioValues& apfu) {
     ThiospinelFormula f;
@@ -234,8 +271,8 @@ ThiospinelFormula thioFormula(const ThioValues& apfu) {
     return f;
 }
 
-SpinelClassification named(std::string_view group, std::string_view subgroup,
-                           std::string_view a, std::string_view b, std::string_view species) {
+SpinelClassification named(std::string_view group, std::string_view subgroup, std::string_view a,
+                           std::string_view b, std::string_view species) {
     return {group, subgroup, a, b, species};
 }
 
@@ -262,40 +299,55 @@ std::string thioName(const ::testing::TestParamInfo<ThioCase>& info) {
 INSTANTIATE_TEST_SUITE_P(
     CarrolliteSubgroup, ThiospinelClassificationTest,
     ::testing::Values(
-        ThioCase{"Carrollite", {{tCu, 1}, {tCo, 2}}, named(kThio, kCarrollite, "Cu", "Co",
-                                                           "Carrollite")},
-        ThioCase{"CuAgJustAbove055", {{tCu, 0.56}, {tCo, 2.2}},
+        ThioCase{"Carrollite",
+                 {{tCu, 1}, {tCo, 2}},
                  named(kThio, kCarrollite, "Cu", "Co", "Carrollite")},
-        ThioCase{"Cuproiridsite", {{tCu, 1}, {tIr, 2}},
+        ThioCase{"CuAgJustAbove055",
+                 {{tCu, 0.56}, {tCo, 2.2}},
+                 named(kThio, kCarrollite, "Cu", "Co", "Carrollite")},
+        ThioCase{"Cuproiridsite",
+                 {{tCu, 1}, {tIr, 2}},
                  named(kThio, kCarrollite, "Cu", "(Ir3+Ir4+)", "Cuproiridsite")},
-        ThioCase{"Cuprokalininite", {{tCu, 1}, {tCr, 2}},
+        ThioCase{"Cuprokalininite",
+                 {{tCu, 1}, {tCr, 2}},
                  named(kThio, kCarrollite, "Cu", "(Cr3+Cr4+)", "Cuprokalininite")},
-        ThioCase{"Fletcherite", {{tCu, 1}, {tNi, 2}},
+        ThioCase{"Fletcherite",
+                 {{tCu, 1}, {tNi, 2}},
                  named(kThio, kCarrollite, "Cu", "Ni", "Fletcherite")},
-        ThioCase{"Florensovite", {{tCu, 1}, {tCr, 1.5}, {tSb, 0.5}},
+        ThioCase{"Florensovite",
+                 {{tCu, 1}, {tCr, 1.5}, {tSb, 0.5}},
                  named(kThio, kCarrollite, "Cu", "(Cr3+)1.5(Sb5+)0.5", "Florensovite")},
-        ThioCase{"FlorensoviteAtSb04", {{tCu, 1}, {tCr, 1.6}, {tSb, 0.4}},
+        ThioCase{"FlorensoviteAtSb04",
+                 {{tCu, 1}, {tCr, 1.6}, {tSb, 0.4}},
                  named(kThio, kCarrollite, "Cu", "(Cr3+)1.5(Sb5+)0.5", "Florensovite")},
-        ThioCase{"SbBelow04StaysCuprokalininite", {{tCu, 1}, {tCr, 1.6}, {tSb, 0.39}},
+        ThioCase{"SbBelow04StaysCuprokalininite",
+                 {{tCu, 1}, {tCr, 1.6}, {tSb, 0.39}},
                  named(kThio, kCarrollite, "Cu", "(Cr3+Cr4+)", "Cuprokalininite")},
-        ThioCase{"Malanite", {{tCu, 1}, {tIr, 1}, {tPt, 1}},
+        ThioCase{"Malanite",
+                 {{tCu, 1}, {tIr, 1}, {tPt, 1}},
                  named(kThio, kCarrollite, "Cu", "(Ir3+Pt4+)", "Malanite")},
-        ThioCase{"MalaniteAtPt04", {{tCu, 1}, {tIr, 1.6}, {tPt, 0.4}},
+        ThioCase{"MalaniteAtPt04",
+                 {{tCu, 1}, {tIr, 1.6}, {tPt, 0.4}},
                  named(kThio, kCarrollite, "Cu", "(Ir3+Pt4+)", "Malanite")},
-        ThioCase{"Rhodostannite", {{tCu, 1}, {tSn, 1.5}, {tFe, 0.5}},
+        ThioCase{"Rhodostannite",
+                 {{tCu, 1}, {tSn, 1.5}, {tFe, 0.5}},
                  named(kThio, kCarrollite, "Cu", "(Fe2+)0.5(Sn4+)1.5", "Rhodostannite")},
-        ThioCase{"RhodostanniteAtFe04", {{tCu, 1}, {tSn, 1.6}, {tFe, 0.4}},
+        ThioCase{"RhodostanniteAtFe04",
+                 {{tCu, 1}, {tSn, 1.6}, {tFe, 0.4}},
                  named(kThio, kCarrollite, "Cu", "(Fe2+)0.5(Sn4+)1.5", "Rhodostannite")},
-        ThioCase{"Toyohaite", {{tAg, 0.6}, {tCu, 0.4}, {tSn, 1.5}, {tFe, 0.5}},
+        ThioCase{"Toyohaite",
+                 {{tAg, 0.6}, {tCu, 0.4}, {tSn, 1.5}, {tFe, 0.5}},
                  named(kThio, kCarrollite, "Ag", "(Fe2+)0.5(Sn4+)1.5", "Toyohaite")},
-        ThioCase{"AgAt05StaysRhodostannite", {{tAg, 0.5}, {tCu, 0.5}, {tSn, 1.5}, {tFe, 0.5}},
+        ThioCase{"AgAt05StaysRhodostannite",
+                 {{tAg, 0.5}, {tCu, 0.5}, {tSn, 1.5}, {tFe, 0.5}},
                  named(kThio, kCarrollite, "Cu", "(Fe2+)0.5(Sn4+)1.5", "Rhodostannite")},
         // Sn dominant without enough Fe: no rule of the subgroup matches, so
         // no group either; the B site still shows its dominant member.
-        ThioCase{"TinWithoutIron", {{tCu, 1}, {tSn, 1.5}, {tFe, 0.39}},
-                 named("", "", "", "Fe", "")},
+        ThioCase{
+            "TinWithoutIron", {{tCu, 1}, {tSn, 1.5}, {tFe, 0.39}}, named("", "", "", "Fe", "")},
         ThioCase{"CopperWithRhodiumOnly", {{tCu, 1}, {tRh, 2}}, named("", "", "", "Rh", "")},
-        ThioCase{"TieAmongCoIrCrNiSn", {{tCu, 1}, {tCo, 1}, {tSn, 1}, {tFe, 0.2}},
+        ThioCase{"TieAmongCoIrCrNiSn",
+                 {{tCu, 1}, {tCo, 1}, {tSn, 1}, {tFe, 0.2}},
                  named("", "", "", "Co", "")}),
     thioName);
 
@@ -306,25 +358,31 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     LinnaeiteSubgroup, ThiospinelClassificationTest,
     ::testing::Values(
-        ThioCase{"Cadmoindite", {{tCd, 1}, {tIn, 2}},
+        ThioCase{"Cadmoindite",
+                 {{tCd, 1}, {tIn, 2}},
                  named(kThio, kLinnaeite, "Cd", "In", "Cadmoindite")},
-        ThioCase{"Cuprorhodsite", {{tCu, 0.5}, {tFe, 0.4}, {tRh, 2}},
+        ThioCase{"Cuprorhodsite",
+                 {{tCu, 0.5}, {tFe, 0.4}, {tRh, 2}},
                  named(kThio, kLinnaeite, "(Cu+)0.5(Fe3+)0.5", "Rh", "Cuprorhodsite")},
-        ThioCase{"Daubreelite", {{tFe, 1}, {tCr, 2}},
+        ThioCase{"Daubreelite",
+                 {{tFe, 1}, {tCr, 2}},
                  named(kThio, kLinnaeite, "Fe", "Cr", "Daubreelite")},
         ThioCase{"Greigite", {{tFe, 3}}, named(kThio, kLinnaeite, "Fe", "Fe", "Greigite")},
         ThioCase{"Indite", {{tFe, 1}, {tIn, 2}}, named(kThio, kLinnaeite, "Fe", "In", "Indite")},
-        ThioCase{"Joegoldsteinite", {{tMn, 1}, {tCr, 2}},
+        ThioCase{"Joegoldsteinite",
+                 {{tMn, 1}, {tCr, 2}},
                  named(kThio, kLinnaeite, "Mn", "Cr", "Joegoldsteinite")},
-        ThioCase{"Kalininite", {{tZn, 1}, {tCr, 2}},
-                 named(kThio, kLinnaeite, "Zn", "Cr", "Kalininite")},
+        ThioCase{
+            "Kalininite", {{tZn, 1}, {tCr, 2}}, named(kThio, kLinnaeite, "Zn", "Cr", "Kalininite")},
         ThioCase{"Linnaeite", {{tCo, 3}}, named(kThio, kLinnaeite, "Co", "Co", "Linnaeite")},
         ThioCase{"Polydymite", {{tNi, 3}}, named(kThio, kLinnaeite, "Ni", "Ni", "Polydymite")},
-        ThioCase{"Xingzhongite", {{tPb, 1}, {tIr, 2}},
+        ThioCase{"Xingzhongite",
+                 {{tPb, 1}, {tIr, 2}},
                  named(kThio, kLinnaeite, "Pb", "Ir", "Xingzhongite")},
-        ThioCase{"PairWithoutSpecies", {{tPb, 1}, {tCr, 2}},
-                 named(kThio, kLinnaeite, "Pb", "Cr", "")},
-        ThioCase{"DominantCopperNeedsIronNotNegative", {{tCu, 0.5}, {tFe, -0.1}, {tRh, 2}},
+        ThioCase{
+            "PairWithoutSpecies", {{tPb, 1}, {tCr, 2}}, named(kThio, kLinnaeite, "Pb", "Cr", "")},
+        ThioCase{"DominantCopperNeedsIronNotNegative",
+                 {{tCu, 0.5}, {tFe, -0.1}, {tRh, 2}},
                  named("", "", "", "Rh", "")},
         ThioCase{"TieOnA", {{tFe, 1}, {tZn, 1}, {tCr, 2}}, named("", "", "", "Cr", "")},
         ThioCase{"CuAgAt055", {{tCu, 0.55}, {tCo, 2.45}}, named("", "", "", "Co", "")}),
@@ -336,41 +394,56 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Corrections, ThiospinelClassificationTest,
     ::testing::Values(
-        ThioCase{"LinnaeiteToGrimmite", {{tCo, 2.0}, {tNi, 0.8}},
+        ThioCase{"LinnaeiteToGrimmite",
+                 {{tCo, 2.0}, {tNi, 0.8}},
                  named(kThio, kLinnaeite, "Ni", "Co", "Grimmite")},
-        ThioCase{"NiAt067StaysLinnaeite", {{tCo, 2.0}, {tNi, 0.67}},
+        ThioCase{"NiAt067StaysLinnaeite",
+                 {{tCo, 2.0}, {tNi, 0.67}},
                  named(kThio, kLinnaeite, "Co", "Co", "Linnaeite")},
-        ThioCase{"PolydymiteToSiegenite", {{tNi, 2.5}, {tCo, 0.5}},
+        ThioCase{"PolydymiteToSiegenite",
+                 {{tNi, 2.5}, {tCo, 0.5}},
                  named(kThio, kLinnaeite, "Co", "Ni", "Siegenite")},
-        ThioCase{"SiegeniteToViolarite", {{tNi, 2.3}, {tCo, 0.45}, {tFe, 0.5}},
+        ThioCase{"SiegeniteToViolarite",
+                 {{tNi, 2.3}, {tCo, 0.45}, {tFe, 0.5}},
                  named(kThio, kLinnaeite, "Fe", "Ni", "Violarite")},
         // Fe > 0.5 would turn a polydymite into violarite, but the species
         // is siegenite by then, and Fe < Co keeps it so.
-        ThioCase{"SiegeniteKeptWhenFeBelowCo", {{tNi, 2.0}, {tCo, 0.7}, {tFe, 0.6}},
+        ThioCase{"SiegeniteKeptWhenFeBelowCo",
+                 {{tNi, 2.0}, {tCo, 0.7}, {tFe, 0.6}},
                  named(kThio, kLinnaeite, "Co", "Ni", "Siegenite")},
-        ThioCase{"PolydymiteToViolarite", {{tNi, 2.3}, {tFe, 0.6}, {tCo, 0.1}},
+        ThioCase{"PolydymiteToViolarite",
+                 {{tNi, 2.3}, {tFe, 0.6}, {tCo, 0.1}},
                  named(kThio, kLinnaeite, "Fe", "Ni", "Violarite")},
-        ThioCase{"CoAt04StaysPolydymite", {{tNi, 2.5}, {tCo, 0.4}, {tFe, 0.3}},
+        ThioCase{"CoAt04StaysPolydymite",
+                 {{tNi, 2.5}, {tCo, 0.4}, {tFe, 0.3}},
                  named(kThio, kLinnaeite, "Ni", "Ni", "Polydymite")},
-        ThioCase{"GreigiteToViolarite", {{tFe, 2.4}, {tNi, 0.6}},
+        ThioCase{"GreigiteToViolarite",
+                 {{tFe, 2.4}, {tNi, 0.6}},
                  named(kThio, kLinnaeite, "Fe", "Ni", "Violarite")},
-        ThioCase{"NiAt05StaysGreigite", {{tFe, 2.5}, {tNi, 0.5}},
+        ThioCase{"NiAt05StaysGreigite",
+                 {{tFe, 2.5}, {tNi, 0.5}},
                  named(kThio, kLinnaeite, "Fe", "Fe", "Greigite")},
-        ThioCase{"MalaniteToCuprorhodsite", {{tCu, 1}, {tIr, 0.8}, {tPt, 0.5}, {tRh, 0.9}},
+        ThioCase{"MalaniteToCuprorhodsite",
+                 {{tCu, 1}, {tIr, 0.8}, {tPt, 0.5}, {tRh, 0.9}},
                  named(kThio, kLinnaeite, "(Cu+)0.5(Fe3+)0.5", "Rh", "Cuprorhodsite")},
-        ThioCase{"RhBelowPtStaysMalanite", {{tCu, 1}, {tIr, 0.8}, {tPt, 1.0}, {tRh, 0.9}},
+        ThioCase{"RhBelowPtStaysMalanite",
+                 {{tCu, 1}, {tIr, 0.8}, {tPt, 1.0}, {tRh, 0.9}},
                  named(kThio, kCarrollite, "Cu", "(Ir3+Pt4+)", "Malanite")},
         // In the linnaeite subgroup first (Cu + Ag < 0.55), then carrollite.
-        ThioCase{"LinnaeiteToCarrollite", {{tCo, 2.2}, {tCu, 0.5}, {tFe, 0.3}},
+        ThioCase{"LinnaeiteToCarrollite",
+                 {{tCo, 2.2}, {tCu, 0.5}, {tFe, 0.3}},
                  named(kThio, kCarrollite, "Cu", "Co", "Carrollite")},
-        ThioCase{"CuPlusFeBelow07StaysLinnaeite", {{tCo, 2.4}, {tCu, 0.4}, {tFe, 0.2}},
+        ThioCase{"CuPlusFeBelow07StaysLinnaeite",
+                 {{tCo, 2.4}, {tCu, 0.4}, {tFe, 0.2}},
                  named(kThio, kLinnaeite, "Co", "Co", "Linnaeite")},
-        ThioCase{"CuBelowFeStaysLinnaeite", {{tCo, 2.2}, {tCu, 0.3}, {tFe, 0.45}},
+        ThioCase{"CuBelowFeStaysLinnaeite",
+                 {{tCo, 2.2}, {tCu, 0.3}, {tFe, 0.45}},
                  named(kThio, kLinnaeite, "Co", "Co", "Linnaeite")},
         ThioCase{"CuproiridsiteNotClassified",
                  {{tCu, 0.3}, {tAg, 0.3}, {tFe, 0.4}, {tIr, 1.0}, {tRh, 1.2}},
                  named(kThio, kLinnaeite, "Fe", "Rh", "not classified")},
-        ThioCase{"CuproiridsiteToCuprorhodsite", {{tCu, 1}, {tIr, 1}, {tRh, 1.2}, {tFe, 0.2}},
+        ThioCase{"CuproiridsiteToCuprorhodsite",
+                 {{tCu, 1}, {tIr, 1}, {tRh, 1.2}, {tFe, 0.2}},
                  named(kThio, kLinnaeite, "(Cu+)0.5(Fe3+)0.5", "Rh", "Cuprorhodsite")},
         ThioCase{"CuEqualFeStaysCuproiridsite",
                  {{tCu, 0.5}, {tAg, 0.3}, {tFe, 0.5}, {tIr, 1}, {tRh, 1.2}},
@@ -390,7 +463,9 @@ struct SelenoCase {
     SpinelClassification want;
 };
 
-void PrintTo(const SelenoCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SelenoCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 SelenospinelFormula selenoFormula(const SelenoValues& apfu) {
     SelenospinelFormula f;
@@ -414,30 +489,33 @@ TEST_P(SelenospinelClassificationTest, NamesTheSample) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, SelenospinelClassificationTest,
     ::testing::Values(
-        SelenoCase{"Tyrrellite", {{sCu, 1}, {sCo, 1}, {sNi, 1}},
+        SelenoCase{"Tyrrellite",
+                   {{sCu, 1}, {sCo, 1}, {sNi, 1}},
                    named(kSeleno, kTyrrellite, "Cu", "Co,Ni", "Tyrrellite")},
-        SelenoCase{"NiRichButNotNickeltyrrellite", {{sCu, 1}, {sCo, 0.9}, {sNi, 1.2}},
+        SelenoCase{"NiRichButNotNickeltyrrellite",
+                   {{sCu, 1}, {sCo, 0.9}, {sNi, 1.2}},
                    named(kSeleno, kTyrrellite, "Cu", "Co,Ni", "Tyrrellite")},
         // Tyrrellite first, then nickeltyrrellite replaces it.
-        SelenoCase{"Nickeltyrrellite", {{sCu, 1}, {sCo, 0.1}, {sNi, 1.9}},
+        SelenoCase{"Nickeltyrrellite",
+                   {{sCu, 1}, {sCo, 0.1}, {sNi, 1.9}},
                    named(kSeleno, kTyrrellite, "Cu", "Ni", "Nickeltyrrellite")},
-        SelenoCase{"NickeltyrrelliteWithoutTyrrellite", {{sCu, 1}, {sCo, 0.49}, {sNi, 0.9}},
+        SelenoCase{"NickeltyrrelliteWithoutTyrrellite",
+                   {{sCu, 1}, {sCo, 0.49}, {sNi, 0.9}},
                    named(kSeleno, kTyrrellite, "Cu", "Ni", "Nickeltyrrellite")},
-        SelenoCase{"NiOver18EqualToCo", {{sCu, 1}, {sCo, 0.5}, {sNi, 0.9}},
-                   SpinelClassification{}},
+        SelenoCase{"NiOver18EqualToCo", {{sCu, 1}, {sCo, 0.5}, {sNi, 0.9}}, SpinelClassification{}},
         SelenoCase{"HalfCoNiAt09", {{sCu, 1}, {sCo, 0.9}, {sNi, 0.9}}, SpinelClassification{}},
         SelenoCase{"CuAt08", {{sCu, 0.8}, {sCo, 1}, {sNi, 1}}, SpinelClassification{}},
         SelenoCase{"CuAt065", {{sCu, 0.65}, {sCo, 1}, {sNi, 1}}, SpinelClassification{}},
-        SelenoCase{"TAt5WithCopper", {{sCu, 1}, {sCo, 1.25}, {sNi, 1.25}},
-                   SpinelClassification{}},
-        SelenoCase{"Bornhardtite", {{sCo, 3}},
+        SelenoCase{"TAt5WithCopper", {{sCu, 1}, {sCo, 1.25}, {sNi, 1.25}}, SpinelClassification{}},
+        SelenoCase{
+            "Bornhardtite", {{sCo, 3}}, named(kSeleno, kBornhardtite, "Co", "Co", "Bornhardtite")},
+        SelenoCase{"BornhardtiteWithCuAndNi",
+                   {{sCu, 0.3}, {sCo, 2}, {sNi, 0.6}},
                    named(kSeleno, kBornhardtite, "Co", "Co", "Bornhardtite")},
-        SelenoCase{"BornhardtiteWithCuAndNi", {{sCu, 0.3}, {sCo, 2}, {sNi, 0.6}},
-                   named(kSeleno, kBornhardtite, "Co", "Co", "Bornhardtite")},
-        SelenoCase{"Trustedtite", {{sNi, 3}},
-                   named(kSeleno, kBornhardtite, "Ni", "Ni", "Trüstedtite")},
-        SelenoCase{"TAt5WithoutCopper", {{sCu, 0.2}, {sCo, 1.5}, {sNi, 1.0}},
-                   SpinelClassification{}},
+        SelenoCase{
+            "Trustedtite", {{sNi, 3}}, named(kSeleno, kBornhardtite, "Ni", "Ni", "Trüstedtite")},
+        SelenoCase{
+            "TAt5WithoutCopper", {{sCu, 0.2}, {sCo, 1.5}, {sNi, 1.0}}, SpinelClassification{}},
         SelenoCase{"CuAt05", {{sCu, 0.5}, {sCo, 3}}, SpinelClassification{}},
         SelenoCase{"CoEqualNi", {{sCu, 0.2}, {sCo, 1.5}, {sNi, 1.5}}, SpinelClassification{}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -449,8 +527,7 @@ TEST(ChalcospinelEndToEnd, PublishedAnalysesAreNamed) {
     const auto carrollite =
         recalculateThiospinel(thioAnalysis({{tCu, 20.52}, {tCo, 38.06}, {tS, 41.42}}));
     ASSERT_TRUE(carrollite.has_value());
-    EXPECT_EQ(classifyThiospinel(*carrollite),
-              named(kThio, kCarrollite, "Cu", "Co", "Carrollite"));
+    EXPECT_EQ(classifyThiospinel(*carrollite), named(kThio, kCarrollite, "Cu", "Co", "Carrollite"));
     const auto tyrrellite = recalculateSelenospinel(
         selenoAnalysis({{sCu, 12.79}, {sCo, 11.86}, {sNi, 11.81}, {sSe, 63.55}}));
     ASSERT_TRUE(tyrrellite.has_value());

@@ -180,7 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
                                       }}),
     [](const ::testing::TestParamInfo<UnwritablePlace>& info) { return info.param.name; });
 
-
 // A write that fails at any step, as a full disk, missing rights or a failed
 // rename make it fail: the old file stays, no temporary file is left, and the
 // error is the one the system gave, so the user sees the right message.
@@ -219,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, AtomicFileFailingStep,
     ::testing::Values(
         FailingStep{"NoRights", FileWriteStep::Create, std::errc::permission_denied, 75},
-        FailingStep{"DiskFullWhileWriting", FileWriteStep::Write, std::errc::no_space_on_device, 61},
+        FailingStep{"DiskFullWhileWriting", FileWriteStep::Write, std::errc::no_space_on_device,
+                    61},
         FailingStep{"DiskFullAtTheEnd", FileWriteStep::Finish, std::errc::no_space_on_device, 61},
         FailingStep{"FileTooLarge", FileWriteStep::Write, std::errc::file_too_large, 61},
         FailingStep{"RenameFails", FileWriteStep::Replace, std::errc::io_error, 57}),

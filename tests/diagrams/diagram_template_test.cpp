@@ -211,8 +211,8 @@ TEST(TemplateFormat, AFullTemplateReadsBackAsWritten) {
 // same template. The fixture is a template whose raw tabs inside a text are
 // written back as escapes, which would lengthen its line past the limit.
 TEST(TemplateFormat, AnAcceptedTemplateAlwaysReadsBackAsWritten) {
-    const std::string text =
-        test::readFile(std::string(QARVELION_TEST_DATA_DIR) + "/hostile/diagram-template-roundtrip.grf");
+    const std::string text = test::readFile(std::string(QARVELION_TEST_DATA_DIR) +
+                                            "/hostile/diagram-template-roundtrip.grf");
     ASSERT_FALSE(text.empty());
     const TemplateParseResult parsed = parseTemplate(text);
     if (!parsed.ok()) {

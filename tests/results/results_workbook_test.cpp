@@ -8,16 +8,18 @@
 namespace qarv {
 namespace {
 
-const Cell* cellAt(const Worksheet& sheet, int row, int column) { return findCell(sheet, row, column); }
+const Cell* cellAt(const Worksheet& sheet, int row, int column) {
+    return findCell(sheet, row, column);
+}
 
 TEST(ResultsWorkbook, PutsEveryCellOneRowAndOneColumnFurtherOn) {
     ResultsTable table;
     SampleRow row;
-    row[rc::kOxySample] = "007";                   // a sample name that looks like a number
-    row[rc::kOxides + Al2O3] = "1,234.500";        // F3 with grouping
-    row[rc::kCations + Ge] = "0.125";              // F3g
-    row[rc::kRatios] = "abc";                      // typed over by the user
-    row[rc::kThioWt] = "23.8322";                  // plain form
+    row[rc::kOxySample] = "007";             // a sample name that looks like a number
+    row[rc::kOxides + Al2O3] = "1,234.500";  // F3 with grouping
+    row[rc::kCations + Ge] = "0.125";        // F3g
+    row[rc::kRatios] = "abc";                // typed over by the user
+    row[rc::kThioWt] = "23.8322";            // plain form
     row[rc::kOxySpecies] = "Chromite";
     table.appendSampleRow(row);
 

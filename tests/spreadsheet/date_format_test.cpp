@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{164, "[h]:mm:ss", DateKind::Time},
                       FormatCase{164, "dd/mm/yyyy hh:mm", DateKind::DateTime},
                       FormatCase{164, "#,##0.000", DateKind::None},
-                      FormatCase{164, "0.00\" days\"", DateKind::None},     // quoted text
-                      FormatCase{164, "0.0\\d", DateKind::None},            // escaped letter
+                      FormatCase{164, "0.00\" days\"", DateKind::None},  // quoted text
+                      FormatCase{164, "0.0\\d", DateKind::None},         // escaped letter
                       FormatCase{164, "[Red]0.00;[Blue]-0.00", DateKind::None},
                       FormatCase{164, "General", DateKind::None},
                       FormatCase{164, "0.00E+00", DateKind::None}));

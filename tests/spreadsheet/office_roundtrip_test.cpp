@@ -15,7 +15,9 @@
 namespace qarv {
 namespace {
 
-bool haveSoffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
+bool haveSoffice() {
+    return std::system("command -v soffice >/dev/null 2>&1") == 0;
+}
 
 // Rows of a CSV text: fields split at commas outside double quotes, "" inside
 // quotes standing for one quote.
@@ -48,7 +50,8 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text) {
 }
 
 TEST(OfficeRoundTrip, ShownTextsOfWrittenWorkbooks) {
-    if (!haveSoffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed; the check needs it";
+    if (!haveSoffice())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed; the check needs it";
 
     Workbook book;
     Worksheet& results = book.addSheet("Results");
@@ -84,8 +87,8 @@ TEST(OfficeRoundTrip, ShownTextsOfWrittenWorkbooks) {
                                     // 1, cell contents as shown.
                                     " --headless --convert-to 'csv:Text - txt - csv (StarCalc):"
                                     "44,34,76,1,,0,false,true,true' --outdir '" +
-                                    dir.path().string() +
-                                    "' '" + path.string() + "' >/dev/null 2>&1";
+                                    dir.path().string() + "' '" + path.string() +
+                                    "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const auto csv = dir.path() / "results.csv";
         ASSERT_TRUE(std::filesystem::exists(csv)) << name;

@@ -63,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReferenceCase{"BI1", 1, 61}, ReferenceCase{"A202", 202, 1},
                       ReferenceCase{"bh201", 201, 60}, ReferenceCase{"XFD1048576", 1048576, 16384},
                       ReferenceCase{"XFE1", 0, 0}, ReferenceCase{"A1048577", 0, 0},
-                      ReferenceCase{"A0", 0, 0}, ReferenceCase{"1A", 0, 0}, ReferenceCase{"A", 0, 0},
-                      ReferenceCase{"", 0, 0}, ReferenceCase{"A1 ", 0, 0},
+                      ReferenceCase{"A0", 0, 0}, ReferenceCase{"1A", 0, 0},
+                      ReferenceCase{"A", 0, 0}, ReferenceCase{"", 0, 0}, ReferenceCase{"A1 ", 0, 0},
                       ReferenceCase{"$A$1", 0, 0},
                       ReferenceCase{"AAAAAAAAAAAAAAAAAAAAAAAAAAA1", 0, 0},
                       ReferenceCase{"A99999999999999999999", 0, 0}));

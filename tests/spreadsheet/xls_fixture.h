@@ -26,10 +26,16 @@ struct XlsSheet {
 };
 
 class ByteWriter {
-public:
+  public:
     void u8(unsigned v) { bytes.push_back(static_cast<char>(v & 0xFF)); }
-    void u16(unsigned v) { u8(v); u8(v >> 8); }
-    void u32(std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
+    void u16(unsigned v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
     void f64(double v) {
         std::uint64_t bits;
         std::memcpy(&bits, &v, 8);
@@ -119,7 +125,9 @@ inline std::string biffWorkbookStream(const std::vector<XlsSheet>& sheets) {
                     s.record(0x00FD, c.bytes);
                     break;
                 case XlsCell::Kind::Integer:
-                    c.u32((static_cast<std::uint32_t>(static_cast<std::int32_t>(cell.number)) << 2) | 2u);
+                    c.u32(
+                        (static_cast<std::uint32_t>(static_cast<std::int32_t>(cell.number)) << 2) |
+                        2u);
                     s.record(0x027E, c.bytes);
                     break;
                 case XlsCell::Kind::Double:
@@ -177,15 +185,16 @@ inline std::string compoundFileWithMiniStream(std::string stream) {
     fat.u32(kFatSector);
     fat.u32(kEnd);
     fat.u32(kEnd);
-    for (std::size_t i = 0; i < sectors; ++i) fat.u32(i + 1 == sectors ? kEnd : static_cast<std::uint32_t>(4 + i));
+    for (std::size_t i = 0; i < sectors; ++i)
+        fat.u32(i + 1 == sectors ? kEnd : static_cast<std::uint32_t>(4 + i));
     while (fat.bytes.size() < 512) fat.u32(kFree);
     ByteWriter miniFat;
     for (std::size_t i = 0; i < miniSectors; ++i)
         miniFat.u32(i + 1 == miniSectors ? kEnd : static_cast<std::uint32_t>(i + 1));
     while (miniFat.bytes.size() < 512) miniFat.u32(kFree);
 
-    const auto entry = [](const std::string& name, unsigned type, std::uint32_t child, std::uint32_t start,
-                          std::uint32_t size) {
+    const auto entry = [](const std::string& name, unsigned type, std::uint32_t child,
+                          std::uint32_t start, std::uint32_t size) {
         ByteWriter e;
         for (char c : name) e.u16(static_cast<unsigned char>(c));
         e.raw(std::string(64 - 2 * name.size(), '\0'));
@@ -203,8 +212,8 @@ inline std::string compoundFileWithMiniStream(std::string stream) {
     };
     const std::string directory =
         entry("Root Entry", 5, 1, 3, static_cast<std::uint32_t>(stream.size())) +
-        entry("Workbook", 2, kFree, 0, static_cast<std::uint32_t>(streamSize)) + entry("", 0, kFree, 0, 0) +
-        entry("", 0, kFree, 0, 0);
+        entry("Workbook", 2, kFree, 0, static_cast<std::uint32_t>(streamSize)) +
+        entry("", 0, kFree, 0, 0) + entry("", 0, kFree, 0, 0);
     stream.resize(sectors * 512, '\0');
     return h.bytes + fat.bytes + directory + miniFat.bytes + stream;
 }

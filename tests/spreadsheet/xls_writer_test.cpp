@@ -21,7 +21,8 @@ std::size_t entriesIn(const std::filesystem::path& folder) {
 void expectSameCells(const Worksheet& want, const Worksheet& got) {
     EXPECT_EQ(got.cells.size(), want.cells.size()) << want.name;
     for (const auto& [at, cell] : want.cells) {
-        const std::string where = want.name + "!" + columnLetters(at.second) + std::to_string(at.first);
+        const std::string where =
+            want.name + "!" + columnLetters(at.second) + std::to_string(at.first);
         const Cell* back = findCell(got, at.first, at.second);
         ASSERT_NE(back, nullptr) << where;
         EXPECT_EQ(back->kind, cell.kind) << where;
@@ -37,7 +38,8 @@ TEST(XlsWriter, TextNumbersAndSheetsReadBackAsWritten) {
     Worksheet& results = book.addSheet("Results");
     setCellText(results, 1, 1, "Sample No");
     setCellText(results, 1, 2, "007");  // digits written as text stay text
-    setCellText(results, 2, 1, "Fe\xC2\xB3\xE2\x81\xBA / \xCE\xA3 \xF0\x9D\x9B\xBC");  // beyond the BMP too
+    setCellText(results, 2, 1,
+                "Fe\xC2\xB3\xE2\x81\xBA / \xCE\xA3 \xF0\x9D\x9B\xBC");  // beyond the BMP too
     setCellText(results, 3, 1, "  padded  ");
     setCellNumber(results, 2, 2, 12.5, "#,##0.000");
     setCellNumber(results, 2, 3, 100.0, "#,##0.0000");
@@ -71,7 +73,8 @@ TEST(XlsWriter, TextNumbersAndSheetsReadBackAsWritten) {
 TEST(XlsWriter, TheActiveSheetIsTheCurrentTab) {
     for (const std::size_t active : {0u, 1u, 2u, 7u}) {
         Workbook book;
-        for (const char* name : {"One", "Two", "Three"}) setCellText(book.addSheet(name), 1, 1, name);
+        for (const char* name : {"One", "Two", "Three"})
+            setCellText(book.addSheet(name), 1, 1, name);
         book.activeSheet = active;
         test::TempDir dir;
         const auto path = dir.path() / "tabs.xls";

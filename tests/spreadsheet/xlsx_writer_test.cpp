@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/run_errors.h"
-#include "spreadsheet/spreadsheet_app.h"
 #include "spreadsheet/package_fixtures.h"
+#include "spreadsheet/spreadsheet_app.h"
 #include "spreadsheet/workbook_file.h"
 #include "test_support.h"
 

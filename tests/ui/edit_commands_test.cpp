@@ -24,9 +24,13 @@ namespace {
 constexpr int kFilledRows = 12;
 constexpr int kFilledColumns = 8;
 
-QString pattern(int r, int c) { return QStringLiteral("%1.%2").arg(r).arg(c); }
+QString pattern(int r, int c) {
+    return QStringLiteral("%1.%2").arg(r).arg(c);
+}
 
-QString cellText(const TextGrid& grid, int r, int c) { return QString::fromStdString(grid.text(r, c)); }
+QString cellText(const TextGrid& grid, int r, int c) {
+    return QString::fromStdString(grid.text(r, c));
+}
 
 QPoint centreOf(GridView* view, CellPos cell) {
     return view->visualRect(view->gridModel()->indexOf(cell)).center();
@@ -36,7 +40,8 @@ QPoint centreOf(GridView* view, CellPos cell) {
 // selecting a rectangle, here in whichever direction the two cells give.
 void selectByMouse(GridView* view, CellPos anchor, CellPos end) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(view, anchor));
-    if (!(end == anchor)) QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, centreOf(view, end));
+    if (!(end == anchor))
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, centreOf(view, end));
 }
 
 // The block text of a rectangle of the "r.c" pattern, built cell by cell.
@@ -55,7 +60,7 @@ QString patternBlock(int top, int left, int bottom, int right) {
 class EditCommandsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         folder_ = std::make_unique<InTempFolder>();
         desk_ = std::make_unique<FakeDesktop>();
@@ -64,7 +69,8 @@ private slots:
         window_->newFile();
         AnalysisSheet& sheet = window_->sheet();
         for (int r = 1; r <= kFilledRows; ++r) {
-            for (int c = 1; c <= kFilledColumns; ++c) sheet.setText(r, c, pattern(r, c).toStdString());
+            for (int c = 1; c <= kFilledColumns; ++c)
+                sheet.setText(r, c, pattern(r, c).toStdString());
         }
         window_->sheetModel()->regionChanged({1, 1, kFilledRows, kFilledColumns});
         window_->show();
@@ -93,15 +99,17 @@ private slots:
     void rightButtonOpensTheEditMenu_data();
     void rightButtonOpensTheEditMenu();
 
-private:
+  private:
     QAction* item(const char* name) { return window_->menuAction(QString::fromLatin1(name)); }
     GridView* view() { return window_->sheetView(); }
     // Every filled cell outside the rectangle still holds its pattern text.
     void checkOutsideUnchanged(const Region& region) {
         for (int r = 1; r <= kFilledRows + 1; ++r) {
             for (int c = 1; c <= kFilledColumns + 1; ++c) {
-                if (r >= region.top && r <= region.bottom && c >= region.left && c <= region.right) continue;
-                const QString want = r <= kFilledRows && c <= kFilledColumns ? pattern(r, c) : QString();
+                if (r >= region.top && r <= region.bottom && c >= region.left && c <= region.right)
+                    continue;
+                const QString want =
+                    r <= kFilledRows && c <= kFilledColumns ? pattern(r, c) : QString();
                 QVERIFY2(cellText(window_->sheet(), r, c) == want,
                          qPrintable(QStringLiteral("cell (%1, %2) changed").arg(r).arg(c)));
             }
@@ -145,7 +153,8 @@ void EditCommandsTest::copyCutDeleteOverASelection_data() {
     };
     for (const char* command : {"mnuEditCopy", "mnuEditCut", "mnuEditDelete"}) {
         for (const auto& d : directions) {
-            QTest::addRow("%s, selection made %s", command + 7, d.direction) << d.anchor << d.end << command;
+            QTest::addRow("%s, selection made %s", command + 7, d.direction)
+                << d.anchor << d.end << command;
         }
     }
 }
@@ -193,26 +202,34 @@ void EditCommandsTest::paste_data() {
 
     const QString block = QStringLiteral("a\tb\rc\td");
     const QStringList square = {"4,3=a", "4,4=b", "5,3=c", "5,4=d"};
-    QTest::newRow("one selected cell takes the whole block") << CellPos{4, 3} << CellPos{4, 3} << block
-                                                             << square;
-    QTest::newRow("a region as large as the block") << CellPos{4, 3} << CellPos{5, 4} << block << square;
+    QTest::newRow("one selected cell takes the whole block")
+        << CellPos{4, 3} << CellPos{4, 3} << block << square;
+    QTest::newRow("a region as large as the block")
+        << CellPos{4, 3} << CellPos{5, 4} << block << square;
     QTest::newRow("a larger region keeps the cells the block does not reach")
         << CellPos{4, 3} << CellPos{7, 6} << block << square;
     QTest::newRow("pieces beyond the region are dropped")
-        << CellPos{4, 3} << CellPos{4, 4} << QStringLiteral("a\tb\tc\rd\te") << QStringList{"4,3=a", "4,4=b"};
-    QTest::newRow("region selected up and left") << CellPos{5, 4} << CellPos{4, 3} << block << square;
-    QTest::newRow("region selected up and right") << CellPos{5, 3} << CellPos{4, 4} << block << square;
-    QTest::newRow("region selected down and left") << CellPos{4, 4} << CellPos{5, 3} << block << square;
+        << CellPos{4, 3} << CellPos{4, 4} << QStringLiteral("a\tb\tc\rd\te")
+        << QStringList{"4,3=a", "4,4=b"};
+    QTest::newRow("region selected up and left")
+        << CellPos{5, 4} << CellPos{4, 3} << block << square;
+    QTest::newRow("region selected up and right")
+        << CellPos{5, 3} << CellPos{4, 4} << block << square;
+    QTest::newRow("region selected down and left")
+        << CellPos{4, 4} << CellPos{5, 3} << block << square;
     QTest::newRow("CR LF line ends and a final line break land exactly")
         << CellPos{4, 3} << CellPos{7, 6} << QStringLiteral("a\tb\r\nc\td\r\n") << square;
     QTest::newRow("empty pieces empty their cells")
-        << CellPos{4, 3} << CellPos{4, 6} << QStringLiteral("1\t\t3\r\n") << QStringList{"4,3=1", "4,4=", "4,5=3"};
-    QTest::newRow("an empty clipboard changes nothing") << CellPos{4, 3} << CellPos{5, 4} << QString()
-                                                        << QStringList{};
+        << CellPos{4, 3} << CellPos{4, 6} << QStringLiteral("1\t\t3\r\n")
+        << QStringList{"4,3=1", "4,4=", "4,5=3"};
+    QTest::newRow("an empty clipboard changes nothing")
+        << CellPos{4, 3} << CellPos{5, 4} << QString() << QStringList{};
     QTest::newRow("text beyond Latin letters")
-        << CellPos{4, 3} << CellPos{4, 4} << QStringLiteral("M\u00fcller\t5,5") << QStringList{"4,3=M\u00fcller", "4,4=5,5"};
+        << CellPos{4, 3} << CellPos{4, 4} << QStringLiteral("M\u00fcller\t5,5")
+        << QStringList{"4,3=M\u00fcller", "4,4=5,5"};
     QTest::newRow("right after New File the block lands at (1, 1)")
-        << CellPos{0, 0} << CellPos{0, 0} << block << QStringList{"1,1=a", "1,2=b", "2,1=c", "2,2=d"};
+        << CellPos{0, 0} << CellPos{0, 0} << block
+        << QStringList{"1,1=a", "1,2=b", "2,1=c", "2,2=d"};
 }
 
 void EditCommandsTest::paste() {
@@ -230,7 +247,8 @@ void EditCommandsTest::paste() {
     QStringList got;
     for (int r = 1; r <= kFilledRows + 1; ++r) {
         for (int c = 1; c <= kFilledColumns + 1; ++c) {
-            const QString want = r <= kFilledRows && c <= kFilledColumns ? pattern(r, c) : QString();
+            const QString want =
+                r <= kFilledRows && c <= kFilledColumns ? pattern(r, c) : QString();
             const QString text = cellText(window_->sheet(), r, c);
             if (text != want) got << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(text);
         }
@@ -238,8 +256,12 @@ void EditCommandsTest::paste() {
     QCOMPARE(got, changes);
     if (!changes.isEmpty()) {
         const QString first = changes.front().section(QLatin1Char('='), 1);
-        const QStringList at = changes.front().section(QLatin1Char('='), 0, 0).split(QLatin1Char(','));
-        QCOMPARE(view()->model()->data(view()->gridModel()->indexOf({at[0].toInt(), at[1].toInt()})).toString(),
+        const QStringList at =
+            changes.front().section(QLatin1Char('='), 0, 0).split(QLatin1Char(','));
+        QCOMPARE(view()
+                     ->model()
+                     ->data(view()->gridModel()->indexOf({at[0].toInt(), at[1].toInt()}))
+                     .toString(),
                  first);
     }
 }
@@ -263,7 +285,8 @@ void EditCommandsTest::selectAllTakesTheWholeDataArea() {
     QStringList rows;
     for (int r = 1; r <= 200; ++r) {
         QStringList cells;
-        for (int c = 1; c <= 60; ++c) cells << (r <= kFilledRows && c <= kFilledColumns ? pattern(r, c) : QString());
+        for (int c = 1; c <= 60; ++c)
+            cells << (r <= kFilledRows && c <= kFilledColumns ? pattern(r, c) : QString());
         rows << cells.join(QLatin1Char('\t'));
     }
     QCOMPARE(desk_->clipboard.content, rows.join(QLatin1Char('\r')));
@@ -287,10 +310,10 @@ void EditCommandsTest::resultsSelectAllTakesTheHeadingsToo() {
     // Row 1: the column titles, starting with the oxide block's.
     const QStringList titles = rows[1].split(QLatin1Char('\t'));
     QCOMPARE(titles.size(), 171);
-    const QStringList oxideTitles = {"Sample No", "[SiO2", "TiO2",  "GeO2", "Al2O3", "Ti2O3", "Cr2O3", "V2O3",
-                                     "Fe2O3",     "Mn2O3", "Co2O3", "VO",   "FeO",   "MgO",   "CaO",   "MnO",
-                                     "CuO",       "ZnO",   "CoO",   "NiO",  "Na2O",  "K2O",   "Li2O",  "Sb2O5",
-                                     "Total (%)]", ""};
+    const QStringList oxideTitles = {
+        "Sample No", "[SiO2", "TiO2", "GeO2", "Al2O3", "Ti2O3", "Cr2O3",      "V2O3", "Fe2O3",
+        "Mn2O3",     "Co2O3", "VO",   "FeO",  "MgO",   "CaO",   "MnO",        "CuO",  "ZnO",
+        "CoO",       "NiO",   "Na2O", "K2O",  "Li2O",  "Sb2O5", "Total (%)]", ""};
     QCOMPARE(titles.mid(0, oxideTitles.size()), oxideTitles);
     QCOMPARE(titles[79], QStringLiteral("Sample No"));
     QCOMPARE(titles[163], QStringLiteral("Spinel Species]"));
@@ -350,7 +373,8 @@ void EditCommandsTest::insertRow() {
         checkOutsideUnchanged({});
         return;
     }
-    for (int c = 0; c <= 60; ++c) QCOMPARE(cellText(sheet, inserted, c), QString());  // row number too
+    for (int c = 0; c <= 60; ++c)
+        QCOMPARE(cellText(sheet, inserted, c), QString());  // row number too
     // The rows from there down moved one place; their numbers are stale.
     if (inserted <= kFilledRows) QCOMPARE(cellText(sheet, inserted + 1, 1), pattern(inserted, 1));
     QCOMPARE(cellText(sheet, inserted + 1, 0), QString::number(inserted));
@@ -391,7 +415,8 @@ void EditCommandsTest::removeRow() {
     // The rows below moved up one place and keep their old numbers.
     QCOMPARE(cellText(sheet, removed, 1), pattern(removed + 1, 1));
     QCOMPARE(cellText(sheet, removed, 0), QString::number(removed + 1));
-    QCOMPARE(cellText(sheet, removed - 1, 1), removed > 1 ? pattern(removed - 1, 1) : QStringLiteral("Sample No [Oxyspinel]"));
+    QCOMPARE(cellText(sheet, removed - 1, 1),
+             removed > 1 ? pattern(removed - 1, 1) : QStringLiteral("Sample No [Oxyspinel]"));
 }
 
 void EditCommandsTest::clearAll() {
@@ -477,7 +502,9 @@ void EditCommandsTest::rightButtonOpensTheEditMenu() {
     // Horizontally centred on the pointer.
     const int pointerX = grid->viewport()->mapToGlobal(at).x();
     QVERIFY2(qAbs(edit->geometry().center().x() - pointerX) <= 2,
-             qPrintable(QStringLiteral("menu centre %1, pointer %2").arg(edit->geometry().center().x()).arg(pointerX)));
+             qPrintable(QStringLiteral("menu centre %1, pointer %2")
+                            .arg(edit->geometry().center().x())
+                            .arg(pointerX)));
     // The edit buffer holds the current cell's text.
     QCOMPARE(grid->editBuffer()->text(), pattern(3, 4));
     edit->close();

@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString cellText(const TextGrid& grid, int r, int c) { return QString::fromStdString(grid.text(r, c)); }
+QString cellText(const TextGrid& grid, int r, int c) {
+    return QString::fromStdString(grid.text(r, c));
+}
 
 // What an empty sheet's file holds: a quote, 200 rows of 59 tabs with a
 // carriage return between rows, a quote, CR LF.
@@ -48,7 +50,7 @@ const std::vector<std::vector<std::string>> kAnalyses = {
 class FileCommandsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         folder_ = std::make_unique<InTempFolder>();
         desk_ = std::make_unique<FakeDesktop>();
@@ -72,7 +74,7 @@ private slots:
     void saveAsCancelled();
     void theDialogProposesTheLastName();
 
-private:
+  private:
     QAction* item(const char* name) { return window_->menuAction(QString::fromLatin1(name)); }
     QString writeAnalyses(const QString& name, const std::string& bytes) {
         const QString path = folder_->file(name);
@@ -158,13 +160,15 @@ void FileCommandsTest::openFileLoadsTheSheet() {
     QCOMPARE(cellText(sheet, 10, 60), QString());
     // The view shows the loaded texts.
     GridView* view = window_->sheetView();
-    QCOMPARE(view->model()->data(view->gridModel()->indexOf({1, 1})).toString(), QStringLiteral("CHR 01 core"));
+    QCOMPARE(view->model()->data(view->gridModel()->indexOf({1, 1})).toString(),
+             QStringLiteral("CHR 01 core"));
     QCOMPARE(sheet.selection(), (Region{1, 1, 200, 60}));
 }
 
 void FileCommandsTest::openFileOfAShorterFileKeepsTheRest() {
     fillRow10();
-    const QString path = writeAnalyses(QStringLiteral("three rows.dor"), dorBytes(kAnalyses, 3, 60));
+    const QString path =
+        writeAnalyses(QStringLiteral("three rows.dor"), dorBytes(kAnalyses, 3, 60));
     desk_->dialogs.answers.push_back(path);
     item("mnuOpenFile")->trigger();
 
@@ -201,10 +205,11 @@ void FileCommandsTest::openFileOfAMissingFile() {
     QCOMPARE(window_->filePanelText(), QStringLiteral("New File"));
     QCOMPARE(cellText(window_->sheet(), 10, 3), QStringLiteral("old"));
     QCOMPARE(cellText(window_->sheet(), 10, 60), QStringLiteral("old too"));
-    QCOMPARE(desk_->messages.texts(),
-             QStringList{QStringLiteral("File not found\n\n\"%1\" does not exist; the sheet was left "
-                                        "as it was.")
-                             .arg(path)});
+    QCOMPARE(
+        desk_->messages.texts(),
+        QStringList{QStringLiteral("File not found\n\n\"%1\" does not exist; the sheet was left "
+                                   "as it was.")
+                        .arg(path)});
 }
 
 void FileCommandsTest::openFileOfAnEmptyFileSaysSo() {
@@ -218,10 +223,11 @@ void FileCommandsTest::openFileOfAnEmptyFileSaysSo() {
 
     QCOMPARE(window_->screenTitle(), QStringLiteral("Data Entry Screen"));
     QCOMPARE(cellText(window_->sheet(), 10, 3), QStringLiteral("old"));
-    QCOMPARE(desk_->messages.texts(),
-             QStringList{QStringLiteral("Invalid file format\n\n\"%1\" is empty: it holds no analyses, "
-                                        "so the sheet was left as it was.")
-                             .arg(path)});
+    QCOMPARE(
+        desk_->messages.texts(),
+        QStringList{QStringLiteral("Invalid file format\n\n\"%1\" is empty: it holds no analyses, "
+                                   "so the sheet was left as it was.")
+                        .arg(path)});
 }
 
 void FileCommandsTest::saveAsWritesTheFileUnderTheTypedName() {
@@ -285,7 +291,8 @@ void FileCommandsTest::saveAsCancelled() {
     QCOMPARE(window_->screenTitle(), QStringLiteral("Save As"));
     QCOMPARE(window_->filePanelText(), QString());
     QVERIFY(window_->sheetShown());
-    QCOMPARE(std::distance(fs::directory_iterator(folder_->path()), fs::directory_iterator{}), 1);  // dor.tem
+    QCOMPARE(std::distance(fs::directory_iterator(folder_->path()), fs::directory_iterator{}),
+             1);  // dor.tem
     QVERIFY(desk_->messages.shown.empty());
 }
 

@@ -40,7 +40,7 @@ std::vector<std::string> split(const std::string& text, char at) {
 class GoldenRunTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void goldenSheet_data();
     void goldenSheet();
 };
@@ -83,7 +83,8 @@ void GoldenRunTest::goldenSheet() {
                 differences << QStringLiteral("(%1, %2): want \"%3\", got \"%4\"")
                                    .arg(r)
                                    .arg(c)
-                                   .arg(QString::fromStdString(cells[c]), QString::fromStdString(table.text(r, c)));
+                                   .arg(QString::fromStdString(cells[c]),
+                                        QString::fromStdString(table.text(r, c)));
             }
         }
     }
@@ -106,7 +107,8 @@ void GoldenRunTest::goldenSheet() {
     }
     QCOMPARE(compared, 57);
     int written = 0;
-    for (const auto& entry : fs::directory_iterator(folder.path())) written += entry.path().extension() == ".dat";
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        written += entry.path().extension() == ".dat";
     QCOMPARE(written, 57);
 
     // The checks: the command line's checks.tsv for the same sheet, line for
@@ -117,7 +119,8 @@ void GoldenRunTest::goldenSheet() {
                QStringLiteral("--out"), QString::fromStdString((folder.path() / "cli").string())});
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitCode(), 0);
-    std::vector<std::string> checkLines = split(qarv::test::readFile(folder.path() / "cli" / "checks.tsv"), '\n');
+    std::vector<std::string> checkLines =
+        split(qarv::test::readFile(folder.path() / "cli" / "checks.tsv"), '\n');
     if (!checkLines.empty() && checkLines.back().empty()) checkLines.pop_back();
     QVERIFY(checkLines.size() > 1);
     int analysedBlocks = 0;
@@ -143,7 +146,8 @@ void GoldenRunTest::goldenSheet() {
         QVERIFY2(b.reason == f[14], where.constData());
         // The panel's text for the row names what the file names.
         const QString panel = results->checksText(kResultsHeadingRows + sheetRow - 1);
-        if (!b.reason.empty()) QVERIFY2(panel.contains(QString::fromStdString(b.reason)), where.constData());
+        if (!b.reason.empty())
+            QVERIFY2(panel.contains(QString::fromStdString(b.reason)), where.constData());
     }
 }
 

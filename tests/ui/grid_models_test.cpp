@@ -26,7 +26,7 @@ const QString kExample = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
 class GridModelsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         folder_ = std::make_unique<InTempFolder>();
         desk_ = std::make_unique<FakeDesktop>();
@@ -41,7 +41,7 @@ private slots:
     void sheetModelThroughTheEditingCommands();
     void resultsModelAcrossRunsThatAppendRows();
 
-private:
+  private:
     std::unique_ptr<InTempFolder> folder_;
     std::unique_ptr<FakeDesktop> desk_;
     std::unique_ptr<DataEntryWindow> window_;
@@ -50,7 +50,9 @@ private:
 void GridModelsTest::sheetModelThroughTheEditingCommands() {
     TextGridModel* model = window_->sheetModel();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    const auto action = [this](const char* name) { return window_->menuAction(QString::fromLatin1(name)); };
+    const auto action = [this](const char* name) {
+        return window_->menuAction(QString::fromLatin1(name));
+    };
 
     action("mnuNewFile")->trigger();
     QCOMPARE(model->rowCount(), 200);
@@ -73,9 +75,11 @@ void GridModelsTest::sheetModelThroughTheEditingCommands() {
     QCOMPARE(model->rowCount(), 200);
     desk_->dialogs.answers.push_back(kExample);
     action("mnuOpenFile")->trigger();
-    QCOMPARE(model->data(model->indexOf({1, 1}), Qt::DisplayRole).toString(), QStringLiteral("CHR-01 core"));
+    QCOMPARE(model->data(model->indexOf({1, 1}), Qt::DisplayRole).toString(),
+             QStringLiteral("CHR-01 core"));
     // The header sections are the sheet's row 0 and column 0.
-    QCOMPARE(model->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Al2O3"));
+    QCOMPARE(model->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Al2O3"));
     QCOMPARE(model->headerData(6, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("7"));
     window_->pressToolbarButton(13);
     action("mnuClose")->trigger();

@@ -28,7 +28,8 @@ void fillResults(ResultsWindow& results) {
     ResultsTable& table = results.table();
     table.setRowCount(5);
     for (int r = 2; r <= 4; ++r) {
-        for (int c = 0; c <= 170; ++c) table.setText(r, c, QStringLiteral("%1/%2").arg(r).arg(c).toStdString());
+        for (int c = 0; c <= 170; ++c)
+            table.setText(r, c, QStringLiteral("%1/%2").arg(r).arg(c).toStdString());
     }
     results.tableChanged();
 }
@@ -44,7 +45,7 @@ void showActive(QWidget& window) {
 class TypingTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         folder_ = std::make_unique<InTempFolder>();
         desk_ = std::make_unique<FakeDesktop>();
@@ -69,7 +70,7 @@ private slots:
     void ctrlCCutsInTheResultsWindow();
     void keyInTheEditBufferGivesTheFocusBackToTheGrid();
 
-private:
+  private:
     GridView* viewOf(const QString& window) {
         if (window == QLatin1String("results")) {
             ResultsWindow* results = window_->ensureResultsWindow();
@@ -92,18 +93,31 @@ void TypingTest::charactersAreAppendedToTheCurrentCell_data() {
 
     for (const char* window : {"sheet", "results"}) {
         const QString w = QString::fromLatin1(window);
-        QTest::addRow("%s: 1.5 into an empty cell", window) << w << "" << "1.5" << "1.5";
-        QTest::addRow("%s: 3 after 1.5", window) << w << "1.5" << "3" << "1.53";
-        QTest::addRow("%s: backspace in an empty cell", window) << w << "" << "\b" << "";
-        QTest::addRow("%s: backspace removes the last character", window) << w << "12,5" << "\b" << "12,";
-        QTest::addRow("%s: backspace then new digits", window) << w << "48.1" << "\b\b.27" << "48.27";
+        QTest::addRow("%s: 1.5 into an empty cell", window) << w << ""
+                                                            << "1.5"
+                                                            << "1.5";
+        QTest::addRow("%s: 3 after 1.5", window) << w << "1.5"
+                                                 << "3"
+                                                 << "1.53";
+        QTest::addRow("%s: backspace in an empty cell", window) << w << ""
+                                                                << "\b"
+                                                                << "";
+        QTest::addRow("%s: backspace removes the last character", window) << w << "12,5"
+                                                                          << "\b"
+                                                                          << "12,";
+        QTest::addRow("%s: backspace then new digits", window) << w << "48.1"
+                                                               << "\b\b.27"
+                                                               << "48.27";
         QTest::addRow("%s: other control characters do nothing", window)
             << w << "7" << QString::fromLatin1("\x01\x1b\x1f") << "7";
-        QTest::addRow("%s: letters, commas and blanks go in as typed", window)
-            << w << "" << "abc, 12 d" << "abc, 12 d";
-        QTest::addRow("%s: a Latin-1 letter", window) << w << "M" << QString::fromLatin1("\xfc") << "M\u00fc";
-        QTest::addRow("%s: backspace removes a whole Latin-1 letter", window)
-            << w << "M\u00fc" << "\b" << "M";
+        QTest::addRow("%s: letters, commas and blanks go in as typed", window) << w << ""
+                                                                               << "abc, 12 d"
+                                                                               << "abc, 12 d";
+        QTest::addRow("%s: a Latin-1 letter", window)
+            << w << "M" << QString::fromLatin1("\xfc") << "M\u00fc";
+        QTest::addRow("%s: backspace removes a whole Latin-1 letter", window) << w << "M\u00fc"
+                                                                              << "\b"
+                                                                              << "M";
     }
 }
 
@@ -126,7 +140,8 @@ void TypingTest::charactersAreAppendedToTheCurrentCell() {
     QCOMPARE(cellText(grid, cell), after);
     QCOMPARE(grid.currentCell(), cell);
     // The view shows the new text and the edit buffer mirrors it.
-    QCOMPARE(view->model()->data(view->gridModel()->indexOf(cell), Qt::DisplayRole).toString(), after);
+    QCOMPARE(view->model()->data(view->gridModel()->indexOf(cell), Qt::DisplayRole).toString(),
+             after);
     QCOMPARE(view->editBuffer()->text(), after);
 }
 
@@ -138,12 +153,16 @@ void TypingTest::enterAndTabMoveOn_data() {
     QTest::addColumn<CellPos>("to");
 
     // The sheet moves one column right and wraps to the next row's column 1.
-    QTest::newRow("sheet: Enter inside a row") << "sheet" << 0 << CellPos{3, 4} << 13 << CellPos{3, 5};
-    QTest::newRow("sheet: Enter in column 59") << "sheet" << 0 << CellPos{5, 59} << 13 << CellPos{5, 60};
-    QTest::newRow("sheet: Enter in column 60 of row 7") << "sheet" << 0 << CellPos{7, 60} << 13 << CellPos{8, 1};
+    QTest::newRow("sheet: Enter inside a row")
+        << "sheet" << 0 << CellPos{3, 4} << 13 << CellPos{3, 5};
+    QTest::newRow("sheet: Enter in column 59")
+        << "sheet" << 0 << CellPos{5, 59} << 13 << CellPos{5, 60};
+    QTest::newRow("sheet: Enter in column 60 of row 7")
+        << "sheet" << 0 << CellPos{7, 60} << 13 << CellPos{8, 1};
     QTest::newRow("sheet: Enter in column 60 of the last row")
         << "sheet" << 0 << CellPos{200, 60} << 13 << CellPos{1, 1};
-    QTest::newRow("sheet: Tab in column 60 of row 7") << "sheet" << 0 << CellPos{7, 60} << 9 << CellPos{8, 1};
+    QTest::newRow("sheet: Tab in column 60 of row 7")
+        << "sheet" << 0 << CellPos{7, 60} << 9 << CellPos{8, 1};
     QTest::newRow("sheet: Tab in column 60 of the last row")
         << "sheet" << 0 << CellPos{200, 60} << 9 << CellPos{1, 1};
     QTest::newRow("sheet: from the header cell capCell leaves current")
@@ -157,12 +176,18 @@ void TypingTest::enterAndTabMoveOn_data() {
 
     // The results table moves one row down; from the last row to row 1,
     // column 0, then down column 0.
-    QTest::newRow("results: Enter moves down") << "results" << 0 << CellPos{2, 5} << 13 << CellPos{3, 5};
-    QTest::newRow("results: Tab moves down") << "results" << 0 << CellPos{3, 170} << 9 << CellPos{4, 170};
-    QTest::newRow("results: Enter on the last row") << "results" << 0 << CellPos{4, 5} << 13 << CellPos{1, 0};
-    QTest::newRow("results: Tab on the last row") << "results" << 0 << CellPos{4, 170} << 9 << CellPos{1, 0};
-    QTest::newRow("results: on down column 0") << "results" << 0 << CellPos{1, 0} << 13 << CellPos{2, 0};
-    QTest::newRow("results: from the column-number row") << "results" << 0 << CellPos{0, 3} << 13 << CellPos{1, 3};
+    QTest::newRow("results: Enter moves down")
+        << "results" << 0 << CellPos{2, 5} << 13 << CellPos{3, 5};
+    QTest::newRow("results: Tab moves down")
+        << "results" << 0 << CellPos{3, 170} << 9 << CellPos{4, 170};
+    QTest::newRow("results: Enter on the last row")
+        << "results" << 0 << CellPos{4, 5} << 13 << CellPos{1, 0};
+    QTest::newRow("results: Tab on the last row")
+        << "results" << 0 << CellPos{4, 170} << 9 << CellPos{1, 0};
+    QTest::newRow("results: on down column 0")
+        << "results" << 0 << CellPos{1, 0} << 13 << CellPos{2, 0};
+    QTest::newRow("results: from the column-number row")
+        << "results" << 0 << CellPos{0, 3} << 13 << CellPos{1, 3};
 }
 
 void TypingTest::enterAndTabMoveOn() {
@@ -199,7 +224,8 @@ void TypingTest::typingBeforeACellIsChosenGoesToTheHeaderCell() {
     GridView* view = window_->sheetView();
     for (char32_t c : QStringLiteral("ab").toUcs4()) view->typeCharacter(c);
     QCOMPARE(cellText(window_->sheet(), {0, 60}), QStringLiteral("ab"));
-    QCOMPARE(view->model()->headerData(59, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("ab"));
+    QCOMPARE(view->model()->headerData(59, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("ab"));
     // Laying out the sheet again (Open File runs capCell) leaves it.
     window_->openFile();  // cancelled
     QCOMPARE(cellText(window_->sheet(), {0, 60}), QStringLiteral("ab"));
@@ -339,9 +365,10 @@ void TypingTest::keyInTheEditBufferGivesTheFocusBackToTheGrid() {
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
     QTest::keyClick(focus, Qt::Key_X);
-    QVERIFY2(view->hasFocus(), qPrintable(QStringLiteral("the focus is on %1 (%2)")
-                                              .arg(QApplication::focusWidget()->objectName(),
-                                                   QApplication::focusWidget()->metaObject()->className())));
+    QVERIFY2(view->hasFocus(),
+             qPrintable(QStringLiteral("the focus is on %1 (%2)")
+                            .arg(QApplication::focusWidget()->objectName(),
+                                 QApplication::focusWidget()->metaObject()->className())));
     QVERIFY2(cellText(window_->sheet(), {4, 4}).startsWith(QLatin1String("12.5")),
              qPrintable(cellText(window_->sheet(), {4, 4})));
 }

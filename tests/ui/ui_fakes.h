@@ -5,10 +5,10 @@
 // in, since New File and the calculation run write into the working folder.
 
 #include <QAction>
-#include <QByteArray>
-#include <QMetaType>
 #include <QApplication>
+#include <QByteArray>
 #include <QMenu>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QToolBar>
@@ -36,7 +36,7 @@ struct DialogCall {
 // Answers each dialog with the next scripted path; with the script used up
 // it answers as a cancelled dialog does (an empty path).
 class FakeDialogs : public ui::FileDialogs {
-public:
+  public:
     std::deque<QString> answers;
     std::vector<DialogCall> calls;
     // Runs while the dialog is "open", e.g. to look at the window behind it.
@@ -49,7 +49,7 @@ public:
         return answer(true, filter, proposed);
     }
 
-private:
+  private:
     QString answer(bool save, const QString& filter, const QString& proposed) {
         calls.push_back({save, filter, proposed});
         if (whileShown) whileShown();
@@ -63,7 +63,7 @@ private:
 // The system clipboard as plain text. `heldByOtherProgram` makes every
 // operation fail, as when another program keeps the clipboard open.
 class FakeClipboard : public ui::Clipboard {
-public:
+  public:
     QString content;
     bool heldByOtherProgram = false;
     QStringList log;  // "clear", "set", "get" in call order
@@ -96,7 +96,7 @@ struct ShellRequest {
 };
 
 class FakeShell : public ui::Shell {
-public:
+  public:
     std::vector<ShellRequest> requests;
     // The file extensions (".chm") and address schemes ("mailto:") that the
     // desktop has no program for; every other type has one.
@@ -147,12 +147,14 @@ struct Message {
 // changes?" is answered Discard and a confirmation OK, as a user who does
 // not care would. Every question is kept, in order.
 class FakeMessages : public ui::MessageBoxes {
-public:
+  public:
     std::vector<Message> shown;
     std::vector<Message> asked;
     std::deque<ui::SaveChoice> saveAnswers;
     std::deque<bool> confirmAnswers;
-    void show(QWidget*, const QString& title, const QString& text) override { shown.push_back({title, text}); }
+    void show(QWidget*, const QString& title, const QString& text) override {
+        shown.push_back({title, text});
+    }
     ui::SaveChoice askSaveChanges(QWidget*, const QString& title, const QString& text) override {
         asked.push_back({title, text});
         if (saveAnswers.empty()) return ui::SaveChoice::Discard;
@@ -191,8 +193,10 @@ struct FakeDesktop {
 
 // Makes a fresh temporary folder the working folder while it lives.
 class InTempFolder {
-public:
-    InTempFolder() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
+  public:
+    InTempFolder() : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir_.path());
+    }
     ~InTempFolder() { std::filesystem::current_path(previous_); }
     InTempFolder(const InTempFolder&) = delete;
     InTempFolder& operator=(const InTempFolder&) = delete;
@@ -201,7 +205,7 @@ public:
         return QString::fromStdString((dir_.path() / name.toStdString()).string());
     }
 
-private:
+  private:
     TempDir dir_;
     std::filesystem::path previous_;
 };
@@ -217,7 +221,8 @@ inline std::string dorBytes(const std::vector<std::vector<std::string>>& rows, i
         if (r > 0) out += '\r';
         for (int c = 0; c < columnCount; ++c) {
             if (c > 0) out += '\t';
-            if (r < static_cast<int>(rows.size()) && c < static_cast<int>(rows[r].size())) out += rows[r][c];
+            if (r < static_cast<int>(rows.size()) && c < static_cast<int>(rows[r].size()))
+                out += rows[r][c];
         }
     }
     out += "\"\r\n";
@@ -235,11 +240,12 @@ inline void describeMenu(QMenu* menu, QStringList& out, int depth = 8, const QSt
             const bool drawn = !menu->actionGeometry(action).isEmpty();
             out << indent + (drawn ? QStringLiteral("-") : QStringLiteral("(hidden -)"));
         } else if (QMenu* sub = action->menu()) {
-            out << indent + sub->objectName() + QLatin1Char('|') + action->text() + QStringLiteral(" >");
+            out << indent + sub->objectName() + QLatin1Char('|') + action->text() +
+                       QStringLiteral(" >");
             if (depth > 0) describeMenu(sub, out, depth - 1, indent + QStringLiteral("  "));
         } else {
-            out << indent + action->objectName() + QLatin1Char('|') + action->text() + QLatin1Char('|') +
-                       action->shortcut().toString(QKeySequence::PortableText);
+            out << indent + action->objectName() + QLatin1Char('|') + action->text() +
+                       QLatin1Char('|') + action->shortcut().toString(QKeySequence::PortableText);
         }
     }
 }
@@ -265,7 +271,8 @@ inline QString lineDifferences(const QStringList& got, const QStringList& want) 
     for (qsizetype i = 0; i < std::max(got.size(), want.size()); ++i) {
         const QString g = i < got.size() ? got[i] : QStringLiteral("(nothing)");
         const QString w = i < want.size() ? want[i] : QStringLiteral("(nothing)");
-        if (g != w) out += QStringLiteral("\n  line %1: want \"%2\", got \"%3\"").arg(i + 1).arg(w, g);
+        if (g != w)
+            out += QStringLiteral("\n  line %1: want \"%2\", got \"%3\"").arg(i + 1).arg(w, g);
     }
     return out;
 }
@@ -283,7 +290,8 @@ inline QWidget* topLevelNamed(const QString& name) {
 namespace qarv {
 // How Qt Test prints a cell position when a comparison fails.
 inline char* toString(const CellPos& cell) {
-    return qstrdup(QByteArray("(" + QByteArray::number(cell.row) + ", " + QByteArray::number(cell.column) + ")")
+    return qstrdup(QByteArray("(" + QByteArray::number(cell.row) + ", " +
+                              QByteArray::number(cell.column) + ")")
                        .constData());
 }
 }  // namespace qarv
