@@ -819,7 +819,11 @@ void DataEntryWindow::loadWorkbookIntoSheet(const QString& filter, bool stopWith
                     .arg(name, QString::fromStdString(imported.error)));
         } else if (imported.kind == BatchLayoutKind::HeaderNamed) {
             QStringList lines;
-            for (const std::string& line : imported.lines) lines << QString::fromStdString(line);
+            for (const std::string& line : imported.lines) {
+                QString text = QString::fromStdString(line);
+                if (!lines.isEmpty() && !text.isEmpty()) text[0] = text[0].toUpper();
+                lines << text;
+            }
             context_.platform.messages->show(
                 this, kProgramTitle,
                 QStringLiteral("\"%1\": %2.").arg(name, lines.join(QStringLiteral(".\n"))));

@@ -667,7 +667,16 @@ void ResultsWindow::saveTidyTable() {
         context_.platform.messages->show(
             this, kProgramTitle,
             QStringLiteral("\"%1\" could not be saved: %2.").arg(chosen, qtext(writer.error())));
+        return;
     }
+    int analyses = 0;
+    for (const CheckedRow& row : checks_) analyses += row.tidy.empty() ? 0 : 1;
+    statusBar()->showMessage(QStringLiteral("Tidy table saved: %1 (%2 %3)")
+                                 .arg(QDir::toNativeSeparators(chosen))
+                                 .arg(analyses)
+                                 .arg(analyses == 1 ? QStringLiteral("analysis")
+                                                    : QStringLiteral("analyses")),
+                             kSendStatusMilliseconds);
 }
 
 void ResultsWindow::about() {

@@ -296,7 +296,7 @@ void ExcelCommands::loadTellsTheLayoutByTheTitles_data() {
     QTest::newRow("named by oxide")
         << QStringList{"Sample", "Al2O3", "MgO", "Remarks"}
         << QStringList{"Sp 1", "68", "20.5", "fresh"} << (kOxyFirstValueColumn + MgO)
-        << QStringLiteral("columns ignored: \"Remarks\"");
+        << QStringLiteral("Columns ignored: \"Remarks\"");
     // The sheet's own titles: cell for cell, without a word.
     QTest::newRow("the sheet's own") << QStringList{"Row No", "Sample No [Oxyspinel]", "SiO2"}
                                      << QStringList{"1", "Sp 1", "0.5"} << 2 << QString();
