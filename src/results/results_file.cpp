@@ -1,6 +1,7 @@
 #include "results/results_file.h"
 
 #include <cstring>
+#include <vector>
 
 #include "common/copy_bytes.h"
 #include "common/run_files.h"
@@ -32,6 +33,22 @@ void appendCsvCell(std::string& out, const std::string& cell, bool text) {
         out.push_back(c);
     }
     out.push_back('"');
+}
+
+bool isTextColumn(int c) {
+    return resultColumns()[c].kind == ResultKind::Text;
+}
+
+// The columns of texts (names, species), in column order.
+const std::vector<int>& textColumns() {
+    static const std::vector<int> columns = [] {
+        std::vector<int> out;
+        for (int c = 0; c < kFormattedCellCount; ++c) {
+            if (resultColumns()[c].kind == ResultKind::Text) out.push_back(c);
+        }
+        return out;
+    }();
+    return columns;
 }
 
 }  // namespace
@@ -120,21 +137,29 @@ void ResultsFileWriter::writeRow(const SampleRow& row) {
     if (kind_ == ResultsFileKind::Tsv) {
         // The common case, in one pass: the cells and their tabs are copied
         // into room made at once.
-        const auto& columns = resultColumns();
-        std::size_t size = kResultColumnCount;  // the tabs and the line end
-        for (int c = 0; c < kFormattedCellCount; ++c) {
-            size += row[c].size();
-            marks_[c] = columns[c].kind == ResultKind::Text && readsAsFormula(row[c]);
-            size += marks_[c];
-        }
+        // Only the text columns can hold a cell that reads as a formula;
+        // a row with none such (the usual row) is copied without looking.
+        std::size_t marks = 0;
+        for (const int c : textColumns()) marks += readsAsFormula(row[c]) ? 1 : 0;
+        const bool anyMark = marks > 0;
+        std::size_t size = kResultColumnCount + marks;  // the tabs, the line end, the marks
+        for (int c = 0; c < kFormattedCellCount; ++c) size += row[c].size();
         const std::size_t at = buffer_.size();
         buffer_.resize(at + size);
         char* p = buffer_.data() + at;
-        for (int c = 0; c < kFormattedCellCount; ++c) {
-            if (c > 0) *p++ = '\t';
-            if (marks_[c]) *p++ = kTextCellMark;
-            copyBytes(p, row[c].data(), row[c].size());
-            p += row[c].size();
+        if (!anyMark) {
+            for (int c = 0; c < kFormattedCellCount; ++c) {
+                if (c > 0) *p++ = '\t';
+                copyBytes(p, row[c].data(), row[c].size());
+                p += row[c].size();
+            }
+        } else {
+            for (int c = 0; c < kFormattedCellCount; ++c) {
+                if (c > 0) *p++ = '\t';
+                if (isTextColumn(c) && readsAsFormula(row[c])) *p++ = kTextCellMark;
+                copyBytes(p, row[c].data(), row[c].size());
+                p += row[c].size();
+            }
         }
         for (int c = kFormattedCellCount; c < kResultColumnCount; ++c) *p++ = '\t';
         *p = '\n';

@@ -51,7 +51,6 @@ class ResultsFileWriter {
     AtomicFile file_;
     XlsxStreamWriter xlsx_;
     std::string buffer_;
-    std::array<bool, kFormattedCellCount> marks_{};  // the text cells marked in a row
     std::string error_;
     int sheetRow_ = 0;
     long long rows_ = 0;
