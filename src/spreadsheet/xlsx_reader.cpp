@@ -353,6 +353,7 @@ class XlsxReader {
     // From here on, parts read piece by piece are not counted against the
     // budget and element limits of a whole workbook.
     void readRowByRow() { chargeBudget_ = false; }
+    const std::string& stopReason() const { return stopReason_; }
     void setStream(XmlStream* stream, const std::string& part) {
         stream_ = stream;
         currentPart_ = part;
@@ -485,12 +486,14 @@ class XlsxReader {
         return ok;
     }
 
+  public:
     // Stops the part being parsed, as too large for the reader.
     void stopTooLarge(const std::string& why) {
         stopReason_ = why;
         if (stream_) stream_->stop();
     }
 
+  private:
     class SharedStrings : public XmlHandler {
       public:
         explicit SharedStrings(XlsxReader& reader) : reader_(reader) {}
@@ -663,6 +666,13 @@ class XlsxReader {
             *this,
             [&](int row, int column, Cell&& cell) {
                 if (cellCount_ >= limits_.maxCells) return;
+                // One shared string may stand in many cells: their texts
+                // together are bounded like the package's parts.
+                textBytes_ += cell.text.size();
+                if (textBytes_ > limits_.maxTotalBytes) {
+                    stopTooLarge("the sheets' texts are larger than the reader accepts");
+                    return;
+                }
                 const auto [it, inserted] =
                     sheet.cells.insert_or_assign({row, column}, std::move(cell));
                 if (inserted) ++cellCount_;
@@ -678,6 +688,7 @@ class XlsxReader {
     std::vector<std::string> sheetParts_;
     XmlStream* stream_ = nullptr;  // the part being parsed
     std::string currentPart_;
+    std::uint64_t textBytes_ = 0;  // the cells' texts kept so far
     // Whole workbooks count every part against the package's budget and
     // the element limit; a sheet read row by row holds none of it at once.
     bool chargeBudget_ = true;
@@ -697,11 +708,18 @@ struct XlsxSheetRows::State {
           handler(
               reader,
               [this](int, int column, Cell&& cell) {
+                  // A row's texts are bounded like one part of the package.
+                  rowBytes += cell.text.size();
+                  if (rowBytes > maxRowBytes) {
+                      reader.stopTooLarge("a row's texts are larger than the reader accepts");
+                      return;
+                  }
                   if (static_cast<std::size_t>(column) > building.size())
                       building.resize(static_cast<std::size_t>(column));
                   building[static_cast<std::size_t>(column) - 1] = std::move(cell.text);
               },
               [this](int row) {
+                  rowBytes = 0;
                   if (!building.empty()) ready.emplace_back(row, std::move(building));
                   building.clear();
               }) {}
@@ -715,6 +733,8 @@ struct XlsxSheetRows::State {
     std::pair<int, std::vector<std::string>> current;
     std::vector<char> chunk = std::vector<char>(64 * 1024);
     bool finished = false;
+    std::uint64_t rowBytes = 0;
+    std::uint64_t maxRowBytes = 0;
 };
 
 XlsxSheetRows::XlsxSheetRows(const std::filesystem::path& path, const WorkbookReadLimits& limits)
@@ -726,6 +746,7 @@ bool XlsxSheetRows::open() {
     error_ = detail::checkReadableFile(path_, message_);
     if (error_ != 0) return false;
     state_ = std::make_unique<State>(path_, limits_);
+    state_->maxRowBytes = limits_.maxPartBytes;
     XlsxReader& reader = state_->reader;
     if (!reader.readHead()) {
         error_ = reader.result().error;
@@ -759,7 +780,8 @@ bool XlsxSheetRows::next() {
         if (got < 0) {
             why = "part " + st.part + " is damaged";
         } else if (!st.xml->feed(st.chunk.data(), static_cast<std::size_t>(got), got == 0)) {
-            why = "part " + st.part + " is not XML";
+            why = st.reader.stopReason().empty() ? "part " + st.part + " is not XML"
+                                                 : st.reader.stopReason();
         }
         if (got <= 0 || !why.empty()) {
             st.finished = true;

@@ -133,3 +133,40 @@ TEST(WholeWorkbook, StopsAfterTheRowsAskedFor) {
 
 }  // namespace
 }  // namespace qarv
+
+namespace qarv {
+namespace {
+
+// One long shared string standing in many cells: a few bytes of sheet that
+// would make the reader hold its text once per cell. The whole workbook's
+// texts are bounded by the package budget, a row's by a part's.
+TEST(SharedStringBomb, IsRefusedByBothReaders) {
+    test::TempDir dir;
+    const fs::path path = dir.path() / "bomb.xlsx";
+    std::string row;
+    for (int c = 1; c <= 100; ++c) row += "<c t=\"s\"><v>0</v></c>";
+    std::string rows;
+    for (int r = 1; r <= 20; ++r) rows += "<row r=\"" + std::to_string(r) + "\">" + row + "</row>";
+    ASSERT_TRUE(test::writeZip(
+        path, test::workbookPackage(
+                  {{"S", test::worksheetXml(rows)}}, 0,
+                  test::sharedStringsXml("<si><t>" + std::string(1000, 'x') + "</t></si>"))));
+    WorkbookReadLimits limits;
+    limits.maxTotalBytes = 512 * 1024;  // the texts would be 2 MB
+    const WorkbookReadResult whole = readXlsxFile(path, limits);
+    EXPECT_EQ(whole.error, err::kInvalidFileFormat);
+    EXPECT_NE(whole.message.find("texts are larger than the reader accepts"), std::string::npos)
+        << whole.message;
+
+    limits = {};
+    limits.maxPartBytes = 64 * 1024;  // a row's texts would be 100 KB
+    XlsxSheetRows rowByRow(path, limits);
+    ASSERT_TRUE(rowByRow.open()) << rowByRow.message();
+    EXPECT_FALSE(rowByRow.next());
+    EXPECT_EQ(rowByRow.error(), err::kInvalidFileFormat);
+    EXPECT_NE(rowByRow.message().find("a row's texts are larger"), std::string::npos)
+        << rowByRow.message();
+}
+
+}  // namespace
+}  // namespace qarv
