@@ -314,7 +314,9 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
 
 std::string normalisedTitle(std::string_view title, std::string* unit) {
     std::string key;
-    for (char c : trimmed(withoutInvisibles(title))) {
+    // The visible title lives here while its trimmed view is read.
+    const std::string visible = withoutInvisibles(title);
+    for (char c : trimmed(visible)) {
         if (c == ' ' || c == '_' || c == '\t') continue;
         key.push_back(lower(c));
     }
