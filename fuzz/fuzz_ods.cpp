@@ -12,11 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qarv;
     const auto& path = fuzz::writeInput(data, size, ".ods");
-    WorkbookReadLimits limits;
-    limits.maxPartBytes = 8u << 20;
-    limits.maxCells = 1u << 16;
-    limits.maxTotalBytes = 32u << 20;
-    limits.maxXmlElements = 1u << 20;
+    const WorkbookReadLimits limits = fuzz::smallLimits();
     const WorkbookReadResult result = readOdsFile(path, limits);
     fuzz::checkWorkbookRead(result, limits);
     return 0;

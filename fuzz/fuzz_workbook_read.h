@@ -12,6 +12,16 @@
 
 namespace qarv::fuzz {
 
+// Limits small enough that a bomb shows as a refusal within a run's memory.
+inline WorkbookReadLimits smallLimits() {
+    WorkbookReadLimits limits;
+    limits.maxPartBytes = 8u << 20;
+    limits.maxCells = 1u << 16;
+    limits.maxTotalBytes = 32u << 20;
+    limits.maxXmlElements = 1u << 20;
+    return limits;
+}
+
 inline void checkWorkbookRead(const WorkbookReadResult& result, const WorkbookReadLimits& limits) {
     if (!result.ok()) {
         if (!result.book.sheets.empty() && result.error == 0) std::abort();

@@ -13,11 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qarv;
     const auto& path = fuzz::writeInput(data, size, ".xlsx");
-    WorkbookReadLimits limits;
-    limits.maxPartBytes = 8u << 20;
-    limits.maxCells = 1u << 16;
-    limits.maxTotalBytes = 32u << 20;
-    limits.maxXmlElements = 1u << 20;
+    const WorkbookReadLimits limits = fuzz::smallLimits();
     const WorkbookReadResult result = readXlsxFile(path, limits);
     fuzz::checkWorkbookRead(result, limits);
 

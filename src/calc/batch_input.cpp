@@ -6,6 +6,7 @@
 
 #include "calc/read_number.h"
 #include "common/text_encoding.h"
+#include "spreadsheet/workbook_import.h"
 
 namespace qarv {
 namespace {
@@ -119,15 +120,6 @@ std::string describeTarget(const ColumnTarget& t) {
     }
 }
 
-// Tab, CR and LF would split a results row or a data-file line: a sample
-// name carries a blank in their place, as a workbook load does.
-std::string cleanName(std::string name) {
-    for (char& c : name) {
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    }
-    return name;
-}
-
 // A warning for each column used although its title holds invisible
 // characters, which a user cannot see in the file.
 void warnOfInvisibles(BatchLayout& layout) {
@@ -177,7 +169,7 @@ bool sheetRowInput(const BatchLayout& layout, const BatchRecord& record, RowInpu
     const auto fieldOf = [&](int column) -> std::size_t { return column - offset; };
     const auto name = [&](int column) {
         const std::size_t f = fieldOf(column);
-        return f < record.size() ? cleanName(record.text(f)) : std::string();
+        return f < record.size() ? sheetCellText(record.text(f)) : std::string();
     };
     const auto value = [&](int column) {
         const std::size_t f = fieldOf(column);
@@ -232,7 +224,7 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
                 elements[t.index] = readCell(record, i, notes);
                 break;
             case ColumnTarget::Kind::SampleName:
-                name = cleanName(record.text(i));
+                name = sheetCellText(record.text(i));
                 break;
             case ColumnTarget::Kind::Block:
                 named = blockNamed(trimmed(record.text(i)));

@@ -41,11 +41,8 @@ std::string withDecimalPoint(std::string text, char decimal) {
 // A cell of the sheet as a workbook load leaves it: tabs and line breaks
 // become blanks, so the cell cannot split at the next save or copy.
 void setCell(AnalysisSheet& sheet, int row, int column, std::string text) {
-    for (char& ch : text) {
-        if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
-    }
     sheet.setCurrentCell({row, column});
-    sheet.setCurrentText(std::move(text));
+    sheet.setCurrentText(sheetCellText(std::move(text)));
 }
 
 // The rows of a table, one at a time: for a workbook the rows that hold a
