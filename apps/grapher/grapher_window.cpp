@@ -1,5 +1,7 @@
 #include "grapher_window.h"
 
+#include "diagrams/diagram_fields.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
@@ -135,7 +137,11 @@ void GrapherWindow::updateStatus() {
                                   ? QString::fromStdString(document_.dataPath.filename().string()) +
                                         QStringLiteral(" in the working folder")
                                   : QString::fromStdString(document_.dataPath.string());
-        text = QStringLiteral("Data: %1, %2 samples").arg(where).arg(document_.data.points.size());
+        const std::size_t n = document_.data.points.size();
+        text = QStringLiteral("Data: %1, %2 %3")
+                   .arg(where)
+                   .arg(n)
+                   .arg(n == 1 ? QStringLiteral("sample") : QStringLiteral("samples"));
     } else if (document_.templateOk) {
         text =
             QStringLiteral("No data: %1").arg(QString::fromStdString(document_.diagram.dataFile));
@@ -149,6 +155,10 @@ void GrapherWindow::updateStatus() {
     for (const std::string& r : lines) {
         if (!tip.isEmpty()) tip += QLatin1Char('\n');
         tip += QString::fromStdString(r);
+    }
+    if (document_.templateOk) {
+        const std::string note = fieldsNote(document_.diagram);
+        if (!note.empty()) text += QStringLiteral(" · ") + QString::fromStdString(note);
     }
     if (!document_.remarks.empty())
         text += QStringLiteral("  (") + QString::fromStdString(document_.remarks.front()) +

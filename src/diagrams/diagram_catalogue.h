@@ -2,13 +2,52 @@
 // The Graph menu of the results window: 76 plot templates in six sub-menus.
 // Choosing an item hands its template to the program the desktop associates
 // with ".grf"; the template plots one of the diagram data files that every
-// run rewrites. The table is in menu order.
+// run rewrites. One row per diagram, in menu order: the menu's words, the
+// files, and what the diagram plots.
 
 #include <array>
 #include <string_view>
 #include <vector>
 
 namespace qarv {
+
+enum class PlotKind {
+    Binary,       // one X-Y diagram
+    Ternary,      // one triangle
+    TernaryPair,  // two triangles side by side over one data file
+};
+enum class AxisScale { Linear, Log };
+
+// An axis of a binary diagram: the data column (1-based, counted after
+// "SampleNo"), its title and the diagram's own range.
+struct AxisFacts {
+    int column = 0;
+    std::string_view title;
+    AxisScale scale = AxisScale::Linear;
+    double min = 0;
+    double max = 1;
+};
+
+// An apex of a triangle: the data column whose share puts a point there.
+struct ApexFacts {
+    int column = 0;
+    std::string_view label;
+};
+
+// What a diagram plots. Binary diagrams put the first quantity their caption
+// names on the x axis and the second on the y axis; triangles put the first
+// component the caption names at the top apex, the second at the lower left
+// and the third at the lower right. Both follow the column order of the
+// data files.
+struct PlotShape {
+    PlotKind kind = PlotKind::Binary;
+    AxisFacts x{};
+    AxisFacts y{};
+    std::array<ApexFacts, 3> first{};   // top, left, right
+    std::array<ApexFacts, 3> second{};  // the second triangle of a pair
+    std::string_view firstTitle{};
+    std::string_view secondTitle{};
+};
 
 struct DiagramEntry {
     std::string_view item;          // menu item name, e.g. "mnuFe2CoMn"
@@ -17,6 +56,7 @@ struct DiagramEntry {
     std::string_view dataFile;      // the diagram data file the template plots
     int submenu;                    // 0..5, index into diagramSubmenus()
     int group;                      // 1.. within the sub-menu; separators lie between groups
+    PlotShape shape;
 };
 
 struct DiagramSubmenu {

@@ -32,6 +32,26 @@ std::string joined(const std::vector<std::string>& items) {
     return out;
 }
 
+// The user's own fields file of the diagram, from the working folder or
+// beside the template: drawn as the user's; a file that does not read is
+// reported and the diagram draws without it.
+void addUserFields(DiagramDocument& doc, const fs::path& workingFolder) {
+    const std::string name =
+        fieldsFileName(doc.diagram.templateFile.empty() ? doc.templatePath.filename().string()
+                                                        : doc.diagram.templateFile);
+    fs::path path = workingFolder / name;
+    if (!isFile(path)) path = doc.templatePath.parent_path() / name;
+    if (!isFile(path)) return;
+    FieldsParseResult read = readFieldsFile(path, doc.diagram);
+    if (!read.ok()) {
+        doc.remarks.push_back("Your fields file is not drawn: " + read.error);
+        return;
+    }
+    doc.userFieldsPath = path;
+    for (PanelFieldSet& s : read.sets) s.set.origin = FieldOrigin::User;
+    addFieldSets(doc.diagram, std::move(read.sets));
+}
+
 }  // namespace
 
 DiagramDocument loadDiagramDocument(const fs::path& templatePath, const fs::path& workingFolder) {
@@ -44,6 +64,7 @@ DiagramDocument loadDiagramDocument(const fs::path& templatePath, const fs::path
     }
     doc.templateOk = true;
     doc.diagram = std::move(parsed.diagram);
+    addUserFields(doc, workingFolder);
 
     const fs::path inWorking = workingFolder / doc.diagram.dataFile;
     const fs::path inTemplateFolder = templatePath.parent_path() / doc.diagram.dataFile;

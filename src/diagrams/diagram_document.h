@@ -1,7 +1,9 @@
 #pragma once
 // A template with the data it plots, as the grapher opens it: the template
 // file, then its data file from the working folder or, failing that, from
-// the template's own folder.
+// the template's own folder. A fields file of the user's named after the
+// template ("Fe3CrAl_2.fields"), in the working folder or beside the
+// template, adds its fields to the diagram.
 
 #include <filesystem>
 #include <string>
@@ -22,9 +24,11 @@ struct DiagramDocument {
     DiagramData data;
     // Why the diagram shows no points (empty when it shows some).
     std::string message;
-    // Remarks on the data: lines of the data file that were skipped, a
-    // header that differs from the template's columns.
+    // Remarks: lines of the data file that were skipped, a header that
+    // differs from the template's columns, a fields file that was not drawn.
     std::vector<std::string> remarks;
+    // The user's fields file drawn on the diagram (empty when none).
+    std::filesystem::path userFieldsPath;
 };
 
 // Never throws; every failure ends up in templateOk/dataOk and message.

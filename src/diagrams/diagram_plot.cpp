@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <set>
+
+#include "diagrams/diagram_fields.h"
 
 namespace qarv {
 namespace {
@@ -125,6 +128,27 @@ void addTitles(PlotScene& s, const DiagramTemplate& t, const DiagramData& data) 
             TextAnchor::End, kSampleNameSize);
 }
 
+// The credit line of the fields drawn: each shown set's credit once.
+void addCredits(PlotScene& s, const DiagramTemplate& t) {
+    std::vector<std::string> credits;
+    for (const TemplatePanel& p : t.panels) {
+        for (const FieldSet& set : p.fieldSets) {
+            if (!set.shown) continue;
+            std::string credit = set.origin == FieldOrigin::User
+                                     ? "Your fields: " + set.name + " (" + set.source + ")"
+                                 : set.credit.empty() ? set.source
+                                                      : set.credit;
+            if (std::find(credits.begin(), credits.end(), credit) == credits.end())
+                credits.push_back(std::move(credit));
+        }
+    }
+    double y = s.height - kFooterInset - 2;
+    for (auto it = credits.rbegin(); it != credits.rend(); ++it) {
+        addText(s, kFooterInset, y, *it, TextRole::Source, TextAnchor::Start, kSampleNameSize);
+        y -= kSampleNameSize * 1.4;
+    }
+}
+
 std::string tipFor(const DiagramTemplate& t, const DiagramData& data, const DataPoint& p,
                    const std::vector<int>& columns) {
     std::string tip = p.name.empty() ? "(no sample name)" : p.name;
@@ -154,15 +178,55 @@ void addMarker(PlotScene& s, const DiagramTemplate& t, const DiagramData& data, 
     m.panel = panel;
     m.line = p.line;
     m.offScale = offScale;
+    if (offScale) ++s.unplaceable;
     s.markers.push_back(std::move(m));
     if (options.sampleNames && !p.name.empty())
         addText(s, at.x + 7, at.y, p.name, TextRole::SampleName, TextAnchor::Start,
                 kSampleNameSize);
 }
 
-void addFieldLabel(PlotScene& s, ScenePoint at, const std::string& label) {
-    if (!label.empty())
-        addText(s, at.x, at.y, label, TextRole::FieldLabel, TextAnchor::Middle, kTickLabelSize);
+constexpr std::string_view kFieldPalette[] = {"#1f4e9c", "#2e7d32", "#b45309", "#6a1b9a",
+                                              "#00838f", "#ad1457", "#5d4037", "#455a64"};
+
+// The shown field sets of a panel, each a layer: outlines and labels.
+template <typename Place>
+void addFieldSets(PlotScene& s, const TemplatePanel& p, int panelIndex, Place place) {
+    for (const FieldSet& set : p.fieldSets) {
+        if (!set.shown) continue;
+        const int layer = static_cast<int>(s.layers.size());
+        s.layers.push_back(
+            {set.name, set.origin, panelIndex, layer % static_cast<int>(std::size(kFieldPalette))});
+        for (const FieldBoundary& f : set.fields) {
+            ScenePolyline line;
+            line.layer = layer;
+            line.contour = f.contour;
+            for (const FieldPoint& fp : fieldOutline(f, p.ternary)) {
+                const ScenePoint at = place(fp);
+                if (std::isfinite(at.x) && std::isfinite(at.y)) line.points.push_back(at);
+            }
+            s.polylines.push_back(std::move(line));
+            const ScenePoint at = place(f.labelAt);
+            if (!f.label.empty() && std::isfinite(at.x) && std::isfinite(at.y)) {
+                addText(s, at.x, at.y, f.label, TextRole::FieldLabel, TextAnchor::Middle,
+                        kSampleNameSize);
+                s.texts.back().layer = layer;
+            }
+        }
+    }
+}
+
+// The fields a marker's point lies in, for its tooltip.
+void addFieldsToTip(std::string& tip, const TemplatePanel& p, const FieldPoint& value) {
+    if (p.fieldSets.empty()) return;
+    const PointInFields where = locateInFields(p, value);
+    if (!where.placeable) return;
+    if (where.hits.empty()) {
+        tip += "\n" + std::string(kOutsideAllFields);
+        return;
+    }
+    for (const FieldHit& hit : where.hits) {
+        tip += "\nField: " + hitText(p, hit) + " (" + p.fieldSets[hit.set].name + ")";
+    }
 }
 
 void buildBinary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p,
@@ -253,27 +317,29 @@ void buildBinary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p,
     addText(s, g.left - 66, g.top + g.height / 2, p.y.title, TextRole::AxisTitle,
             TextAnchor::Middle, kAxisTitleSize, -90);
 
-    for (const FieldBoundary& f : p.fields) {
-        ScenePolyline line;
-        for (const FieldPoint& fp : f.points) line.points.push_back(placeBinary(g, fp.a, fp.b));
-        s.polylines.push_back(std::move(line));
-        addFieldLabel(s, placeBinary(g, f.labelAt.a, f.labelAt.b), f.label);
-    }
+    addFieldSets(s, p, panelIndex,
+                 [&](const FieldPoint& fp) { return placeBinary(g, fp.a, fp.b); });
 
     for (const DataPoint& point : data.points) {
-        double x = valueOf(point, p.x.column);
-        double y = valueOf(point, p.y.column);
+        const double vx = valueOf(point, p.x.column);
+        const double vy = valueOf(point, p.y.column);
+        double x = vx, y = vy;
         bool offScale = false;
-        if (xr.scale == AxisScale::Log && !(x > 0)) {
+        if (!std::isfinite(x) || (xr.scale == AxisScale::Log && !(x > 0))) {
             x = xr.min;
             offScale = true;
         }
-        if (yr.scale == AxisScale::Log && !(y > 0)) {
+        if (!std::isfinite(y) || (yr.scale == AxisScale::Log && !(y > 0))) {
             y = yr.min;
             offScale = true;
         }
-        addMarker(s, t, data, point, panelIndex, placeBinary(g, x, y), offScale,
-                  {p.x.column, p.y.column}, options);
+        ScenePoint at = placeBinary(g, x, y);
+        if (!std::isfinite(at.x) || !std::isfinite(at.y)) {
+            at = placeBinary(g, xr.min, yr.min);
+            offScale = true;
+        }
+        addMarker(s, t, data, point, panelIndex, at, offScale, {p.x.column, p.y.column}, options);
+        if (!offScale) addFieldsToTip(s.markers.back().tip, p, {vx, vy, 0});
     }
 }
 
@@ -333,13 +399,8 @@ void buildTernary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p
     addText(s, g.apex[2].x, g.apex[2].y + 32, p.apexes[2].label, TextRole::ApexLabel,
             TextAnchor::Middle, kApexLabelSize);
 
-    for (const FieldBoundary& f : p.fields) {
-        ScenePolyline line;
-        for (const FieldPoint& fp : f.points)
-            line.points.push_back(placeTernary(g, fp.a, fp.b, fp.c));
-        s.polylines.push_back(std::move(line));
-        addFieldLabel(s, placeTernary(g, f.labelAt.a, f.labelAt.b, f.labelAt.c), f.label);
-    }
+    addFieldSets(s, p, panelIndex,
+                 [&](const FieldPoint& fp) { return placeTernary(g, fp.a, fp.b, fp.c); });
 
     const std::vector<int> columns = {p.apexes[0].column, p.apexes[1].column, p.apexes[2].column};
     for (const DataPoint& point : data.points) {
@@ -347,17 +408,26 @@ void buildTernary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p
         bool offScale = false;
         for (int i = 0; i < 3; ++i) {
             v[i] = valueOf(point, columns[static_cast<std::size_t>(i)]);
+            if (!std::isfinite(v[i])) {
+                v[0] = v[1] = v[2] = 1;
+                offScale = true;
+                break;
+            }
             if (v[i] < 0) {
                 v[i] = 0;
                 offScale = true;
             }
         }
-        if (!(v[0] + v[1] + v[2] > 0)) {
-            v[0] = v[1] = v[2] = 1;  // nothing to share out: the centre, marked
+        const double sum = v[0] + v[1] + v[2];
+        if (!(sum > 0) || !std::isfinite(sum)) {
+            // Nothing to share out, or shares too large to add up: the
+            // centre, marked.
+            v[0] = v[1] = v[2] = 1;
             offScale = true;
         }
         addMarker(s, t, data, point, panelIndex, placeTernary(g, v[0], v[1], v[2]), offScale,
                   columns, options);
+        if (!offScale) addFieldsToTip(s.markers.back().tip, p, {v[0], v[1], v[2]});
     }
 }
 
@@ -413,6 +483,7 @@ std::string xmlEscaped(std::string_view text) {
 }
 
 std::string coord(double v) {
+    if (!std::isfinite(v)) v = 0;  // never "nan" or "inf" in a picture
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", v);
     return buf;
@@ -488,8 +559,24 @@ ScenePoint placeTernary(const PanelGeometry& g, double top, double left, double 
             (top * g.apex[0].y + left * g.apex[1].y + right * g.apex[2].y) / sum};
 }
 
-PlotScene buildPlotScene(const DiagramTemplate& t, const DiagramData& data,
+DiagramTemplate withChosenFieldSets(const DiagramTemplate& diagram, const PlotOptions& options) {
+    DiagramTemplate t = diagram;
+    if (!options.fieldSetsChosen) return t;
+    for (TemplatePanel& p : t.panels)
+        for (FieldSet& set : p.fieldSets)
+            set.shown = std::find(options.shownFieldSets.begin(), options.shownFieldSets.end(),
+                                  set.name) != options.shownFieldSets.end();
+    return t;
+}
+
+std::string_view fieldColour(int colour) {
+    const auto n = static_cast<int>(std::size(kFieldPalette));
+    return kFieldPalette[static_cast<std::size_t>(((colour % n) + n) % n)];
+}
+
+PlotScene buildPlotScene(const DiagramTemplate& diagram, const DiagramData& data,
                          const PlotOptions& options, std::string_view message) {
+    const DiagramTemplate t = withChosenFieldSets(diagram, options);
     PlotScene s;
     s.width = std::max(100.0, options.width);
     s.height = std::max(100.0, options.height);
@@ -506,6 +593,7 @@ PlotScene buildPlotScene(const DiagramTemplate& t, const DiagramData& data,
             buildBinary(s, t, p, data, options, index);
         }
     }
+    addCredits(s, t);
     addMessage(s, message);
     return s;
 }
@@ -544,24 +632,74 @@ std::string writeSvg(const PlotScene& s) {
         }
         if (any) out += "</g>\n";
     }
-    for (const ScenePolyline& p : s.polylines) {
-        out += std::string("<polyline class=\"field\" fill=\"none\" ") + strokeStyle(p.role) +
-               " points=\"";
-        for (std::size_t i = 0; i < p.points.size(); ++i) {
-            if (i > 0) out += ' ';
-            out += coord(p.points[i].x) + "," + coord(p.points[i].y);
+    // Fields, one group per layer; closed outlines are polygons.
+    if (!s.polylines.empty()) out += "<g id=\"fields\" fill=\"none\">\n";
+    for (std::size_t layer = 0; layer < std::max<std::size_t>(s.layers.size(), 1); ++layer) {
+        bool open = false;
+        for (const ScenePolyline& p : s.polylines) {
+            if (p.points.size() < 2) continue;
+            const bool inLayer = s.layers.empty() || p.layer == static_cast<int>(layer);
+            if (!inLayer) continue;
+            if (!open) {
+                out += "<g id=\"fields-" + std::to_string(layer + 1) + "\"";
+                if (!s.layers.empty()) {
+                    out += " data-name=\"" + xmlEscaped(s.layers[layer].name) + "\" stroke=\"" +
+                           std::string(fieldColour(s.layers[layer].colour)) + "\"";
+                } else {
+                    out += " stroke=\"" + std::string(fieldColour(0)) + "\"";
+                }
+                out += " stroke-width=\"1.4\">\n";
+                open = true;
+            }
+            const bool closed = p.points.size() > 2 && p.points.front().x == p.points.back().x &&
+                                p.points.front().y == p.points.back().y;
+            const std::size_t count = closed ? p.points.size() - 1 : p.points.size();
+            out += closed ? "<polygon class=\"field\"" : "<polyline class=\"field\"";
+            if (p.contour >= 90) out += " stroke-dasharray=\"5 3\" stroke-width=\"1\"";
+            if (p.contour > 0) out += " data-contour=\"" + std::to_string(p.contour) + "\"";
+            out += " points=\"";
+            for (std::size_t i = 0; i < count; ++i) {
+                if (i > 0) out += ' ';
+                out += coord(p.points[i].x) + "," + coord(p.points[i].y);
+            }
+            out += "\"/>\n";
         }
-        out += "\"/>\n";
+        if (open) out += "</g>\n";
     }
-    for (const SceneText& t : s.texts) {
+    if (!s.polylines.empty()) out += "</g>\n";
+    auto writeText = [&](const SceneText& t) {
         out += "<text x=\"" + coord(t.at.x) + "\" y=\"" + coord(t.at.y) + "\" font-size=\"" +
                coord(t.size) + "\" text-anchor=\"" + anchorName(t.anchor) +
-               "\" dominant-baseline=\"central\"" + textStyle(t.role);
+               "\" dominant-baseline=\"central\"";
+        if (t.role == TextRole::FieldLabel && t.layer >= 0 &&
+            static_cast<std::size_t>(t.layer) < s.layers.size()) {
+            out += " fill=\"" +
+                   std::string(fieldColour(s.layers[static_cast<std::size_t>(t.layer)].colour)) +
+                   "\"";
+        } else {
+            out += textStyle(t.role);
+        }
         if (t.angle != 0)
             out += " transform=\"rotate(" + coord(t.angle) + " " + coord(t.at.x) + " " +
                    coord(t.at.y) + ")\"";
         out += ">" + xmlEscaped(t.text) + "</text>\n";
+    };
+    // Field labels, other texts and points each in a group of their own, so
+    // that a drawing program selects them as layers.
+    bool anyFieldLabel = false;
+    for (const SceneText& t : s.texts)
+        anyFieldLabel = anyFieldLabel || t.role == TextRole::FieldLabel;
+    if (anyFieldLabel) {
+        out += "<g id=\"field-labels\">\n";
+        for (const SceneText& t : s.texts)
+            if (t.role == TextRole::FieldLabel) writeText(t);
+        out += "</g>\n";
     }
+    out += "<g id=\"labels\">\n";
+    for (const SceneText& t : s.texts)
+        if (t.role != TextRole::FieldLabel) writeText(t);
+    out += "</g>\n";
+    out += "<g id=\"points\">\n";
     for (const SceneMarker& m : s.markers) {
         out += "<g class=\"marker\" data-line=\"" + std::to_string(m.line) + "\"";
         if (m.offScale) out += " data-off-scale=\"true\"";
@@ -571,6 +709,7 @@ std::string writeSvg(const PlotScene& s) {
                           : "fill=\"#c0392b\" stroke=\"#000000\" stroke-width=\"0.8\"";
         out += "/></g>\n";
     }
+    out += "</g>\n";
     out += "</svg>\n";
     return out;
 }

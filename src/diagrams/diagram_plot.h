@@ -27,9 +27,21 @@ struct SceneLine {
     StrokeRole role = StrokeRole::Frame;
 };
 
+// A field's outline. Fields belong to a layer of the scene; a data-density
+// contour names its percentile (the outer, 90 % contours are dashed).
 struct ScenePolyline {
     std::vector<ScenePoint> points;
     StrokeRole role = StrokeRole::Field;
+    int layer = -1;
+    int contour = 0;
+};
+
+// A set of fields as drawn: one entry of the legend.
+struct SceneLayer {
+    std::string name;
+    FieldOrigin origin = FieldOrigin::Published;
+    int panel = 0;
+    int colour = 0;  // index into the field palette
 };
 
 enum class TextRole {
@@ -54,6 +66,7 @@ struct SceneText {
     TextAnchor anchor = TextAnchor::Middle;
     double size = 12;  // font size in picture units
     double angle = 0;
+    int layer = -1;  // a field label's layer
 };
 
 struct SceneMarker {
@@ -84,13 +97,26 @@ struct PlotScene {
     std::vector<SceneText> texts;
     std::vector<SceneMarker> markers;
     std::vector<PanelGeometry> panels;
+    std::vector<SceneLayer> layers;
+    // Points that could not be placed where their values say (drawn hollow).
+    std::size_t unplaceable = 0;
 };
 
 struct PlotOptions {
     double width = 800;        // the picture's size; a pair of triangles takes this
     double height = 640;       // width for both
     bool sampleNames = false;  // write each sample's name beside its marker
+    // The field sets to draw, by name; when not chosen, the sets the
+    // template marks as shown.
+    bool fieldSetsChosen = false;
+    std::vector<std::string> shownFieldSets = {};
 };
+
+// The template with its field sets shown or hidden as the options choose.
+DiagramTemplate withChosenFieldSets(const DiagramTemplate& diagram, const PlotOptions& options);
+
+// The colour of a field layer, as "#rrggbb".
+std::string_view fieldColour(int colour);
 
 // The diagram with the data's points. A data file whose titles differ from
 // the template's columns still plots (by column number); `message`, when not

@@ -13,162 +13,6 @@
 namespace qarv {
 namespace {
 
-// ---------------------------------------------------------------------------
-// What each template plots, keyed by template name. Binary diagrams put the
-// first quantity their caption names on the x axis and the second on the y
-// axis; triangles put the first component the caption names at the top
-// apex, the second at the lower left and the third at the lower right. Both
-// follow the column order of the data files, so column numbers are those of
-// the data file's header line.
-
-struct AxisFacts {
-    int column;
-    std::string_view title;
-    AxisScale scale;
-    double min;
-    double max;
-};
-
-struct ApexFacts {
-    int column;
-    std::string_view label;
-};
-
-struct PlotFacts {
-    std::string_view templateFile;
-    PlotKind kind;
-    AxisFacts x{};
-    AxisFacts y{};
-    std::array<ApexFacts, 3> first{};   // top, left, right
-    std::array<ApexFacts, 3> second{};  // the second triangle of a pair
-    std::string_view firstTitle{};
-    std::string_view secondTitle{};
-};
-
-constexpr auto kLin = AxisScale::Linear;
-constexpr auto kLog = AxisScale::Log;
-
-constexpr PlotFacts binary(std::string_view file, AxisFacts x, AxisFacts y) {
-    return {file, PlotKind::Binary, x, y, {}, {}, {}, {}};
-}
-constexpr PlotFacts ternary(std::string_view file, std::string_view top, std::string_view left,
-                            std::string_view right) {
-    return {file, PlotKind::Ternary, {}, {}, {{{1, top}, {2, left}, {3, right}}}, {}, {}, {}};
-}
-
-// Axes shared by several diagrams.
-constexpr AxisFacts kXMgNumber{1, "Mg/(Mg+Fe²⁺)", kLin, 0, 1};
-constexpr AxisFacts kXFe2Number{1, "Fe²⁺/(Fe²⁺+Mg)", kLin, 0, 1};
-constexpr AxisFacts kYCrNumber{2, "Cr/(Cr+Al)", kLin, 0, 1};
-constexpr AxisFacts kYFe3Number{2, "Fe³⁺/(Fe³⁺+Cr+Al)", kLin, 0, 1};
-constexpr AxisFacts kXMg100{1, "100Mg/(Mg+Fe²⁺)", kLin, 0, 100};
-constexpr AxisFacts kYCr100{2, "100Cr/(Cr+Al)", kLin, 0, 100};
-constexpr AxisFacts kXAl2O3{1, "Al₂O₃ (wt%)", kLin, 0, 70};
-constexpr AxisFacts kYTiO2Log{2, "TiO₂ (wt%)", kLog, 0.01, 10};
-constexpr AxisFacts kXCrNumber{1, "Cr/(Cr+Al)", kLin, 0, 1};
-constexpr AxisFacts kXFe3Number{1, "Fe³⁺/(Fe³⁺+Cr+Al)", kLin, 0, 1};
-
-// clang-format off
-constexpr PlotFacts kPlotFacts[] = {
-    // Classification Diagrams (Oxyspinel Group)  [1]
-    ternary("Fe3CrAl_3.grf", "Fe³⁺", "Cr", "Al"),
-    ternary("Fe3CrAl_2.grf", "Fe³⁺", "Cr", "Al"),
-    ternary("CrAlFe3.grf", "Cr", "Al", "Fe³⁺"),
-    binary("MgFe2CrAl.grf", kXMgNumber, kYCrNumber),
-    binary("Fe2MgFe3Al.grf", kXFe2Number, {2, "Fe³⁺/(Fe³⁺+Al)", kLin, 0, 1}),
-    binary("Fe3CuZn.grf", {1, "Fe³⁺ (apfu)", kLin, 0, 2}, {2, "Cu+Zn (apfu)", kLin, 0, 1}),
-    ternary("VCrFe3.grf", "V", "Cr", "Fe³⁺"),
-    ternary("ZnFe2MnMg.grf", "Zn", "Fe²⁺+Mn", "Mg"),
-    ternary("Fe2CuMg.grf", "Fe²⁺", "Cu", "Mg"),
-    ternary("CuZnMn.grf", "Cu", "Zn", "Mn"),
-    ternary("MnMgCu.grf", "Mn", "Mg", "Cu"),
-    ternary("MgMnV2.grf", "Mg", "Mn", "V²⁺"),
-    ternary("Fe2CoMg.grf", "Fe²⁺", "Co", "Mg"),
-    ternary("CoZnMn.grf", "Co", "Zn", "Mn"),
-    ternary("MnMgCo.grf", "Mn", "Mg", "Co"),
-    ternary("MgMnNi.grf", "Mg", "Mn", "Ni"),
-    ternary("Fe2CuMg1.grf", "Fe²⁺", "Cu", "Mg"),
-    ternary("CuZnMn1.grf", "Cu", "Zn", "Mn"),
-    ternary("MnMgCu1.grf", "Mn", "Mg", "Cu"),
-    ternary("MgMnNi1.grf", "Mg", "Mn", "Ni"),
-
-    // Classification Diagrams (Oxyspinel Group)  [2]
-    ternary("Fe2CoMn.grf", "Fe²⁺", "Co", "Mn"),
-    ternary("ZnFeMn.grf", "Zn", "Fe²⁺", "Mn"),
-    ternary("ZnMgFe1.grf", "Zn", "Mg", "Fe²⁺"),
-    ternary("ZnMgFe2.grf", "Ghn", "Spl", "Hc"),
-    ternary("ZnMgFe3.grf", "Ghn", "Spl", "Hc"),
-    ternary("MgCuZn.grf", "Mg", "Cu", "Zn"),
-    ternary("TiFeAl.grf", "Mn₂TiO₄", "MnFe₂O₄", "MnAl₂O₄"),
-    binary("ZnMnFe3Al.grf", {1, "Zn/(Zn+Mn)", kLin, 0, 1}, {2, "Fe³⁺/(Fe³⁺+Al)", kLin, 0, 1}),
-    ternary("FeVCr.grf", "Fe³⁺", "V³⁺", "Cr"),
-    ternary("TiAlFe.grf", "(Fe,Mg)₂TiO₄", "(Fe,Mg)Al₂O₄", "(Fe,Mg)Fe₂O₄"),
-    binary("Fe3AlFe2Mg.grf", {1, "Fe³⁺/(Fe³⁺+Al)", kLin, 0, 1}, {2, "Fe²⁺/(Fe²⁺+Mg)", kLin, 0, 1}),
-    ternary("CrFeAl.grf", "Cr", "Fe³⁺", "Al"),
-    ternary("MnFeAl.grf", "Mn³⁺", "Fe³⁺", "Al"),
-
-    // Chromian Spinel Compositional Diagrams  [1]
-    binary("MgMgFeCrCrAl_1.grf", kXMgNumber, kYCrNumber),
-    binary("MgMgFeCrCrAl_2.grf", kXMgNumber, kYCrNumber),
-    binary("MgMgFeCrCrAl_3.grf", kXMgNumber, kYCrNumber),
-    binary("MgMgFeCrCrAl_4.grf", kXMgNumber, kYCrNumber),
-    binary("MgMgFeCrCrAl_5.grf", kXMgNumber, kYCrNumber),
-    binary("MgMgFeCrCrAl_6.grf", kXMgNumber, kYCrNumber),
-    binary("MgMgFeCrCrAl_7.grf", kXMgNumber, kYCrNumber),
-    binary("MgMgFeCrCrAl_8.grf", kXMgNumber, kYCrNumber),
-    binary("MgFeCrAl100_1.grf", kXMg100, kYCr100),
-    binary("MgFeCrAl100_2.grf", kXMg100, kYCr100),
-    binary("FeFeMgCrCrAl_1.grf", kXFe2Number, kYCrNumber),
-    binary("FeFeMgCrCrAl_2.grf", kXFe2Number, kYCrNumber),
-    binary("MgFe2Fe3CrAl_1.grf", kXMgNumber, kYFe3Number),
-    binary("MgFe2Fe3CrAl_2.grf", kXMgNumber, kYFe3Number),
-    binary("Fe2MgFe3CrAl.grf", kXFe2Number, kYFe3Number),
-    binary("MgMgFeCrCrAl100.grf", kXMg100, kYCr100),
-    ternary("Fe3CrAl_1.grf", "Fe³⁺", "Cr", "Al"),
-    ternary("Fe3CrAl_4.grf", "Fe³⁺", "Cr", "Al"),
-    ternary("Fe3CrAl_5.grf", "Fe³⁺", "Cr", "Al"),
-    ternary("Fe3CrAl_6.grf", "Fe³⁺", "Cr", "Al"),
-    ternary("CrAlFe3Ti.grf", "Cr", "Al", "Fe³⁺+2Ti"),
-
-    // Chromian Spinel Compositional Diagrams  [2]
-    binary("Al2O3TiO2_1.grf", kXAl2O3, kYTiO2Log),
-    binary("Al2O3TiO2_2.grf", kXAl2O3, kYTiO2Log),
-    binary("Al2O3TiO2_3.grf", kXAl2O3, kYTiO2Log),
-    binary("Al2O3TiO2_4.grf", kXAl2O3, kYTiO2Log),
-    binary("Cr2O3Al2O3.grf", {1, "Cr₂O₃ (wt%)", kLin, 30, 70}, {2, "Al₂O₃ (wt%)", kLin, 0, 35}),
-    binary("Cr2O3FeO.grf", {1, "Cr₂O₃ (wt%)", kLin, 20, 60}, {2, "FeOtotal (wt%)", kLin, 0, 60}),
-    binary("CrCrAlTiO2_1.grf", kXCrNumber, {2, "TiO₂ (wt%)", kLin, 0, 5}),
-    binary("CrCrAlTiO2_2.grf", kXCrNumber, {2, "TiO₂ (wt%)", kLin, 0, 5}),
-    binary("Fe3CrAlTiO2_1.grf", kXFe3Number, {2, "TiO₂ (wt%)", kLin, 0, 6}),
-    binary("Fe3CrAlTiO2_2.grf", kXFe3Number, {2, "TiO₂ (wt%)", kLin, 0, 6}),
-    binary("CrCrAl100TiO2.grf", {1, "100Cr/(Cr+Al)", kLin, 30, 100}, {2, "TiO₂ (wt%)", kLin, 0, 1}),
-    binary("Al2O3Fe2Fe3_1.grf", {1, "Al₂O₃ (wt%)", kLin, 0, 60}, {2, "Fe²⁺/Fe³⁺", kLog, 0.01, 100}),
-    binary("TiO2Fe2Fe3.grf", {1, "TiO₂ (wt%)", kLin, 0, 5}, {2, "Fe²⁺/Fe³⁺", kLin, 0, 20}),
-
-    // Classification Diagrams (Thiospinel Group)
-    ternary("NiFe2Cots1.grf", "Ni", "Fe", "Co"),
-    ternary("NiFe2Cots2.grf", "Ni", "Fe", "Co"),
-    {"CuNiCoFets.grf", PlotKind::TernaryPair, {}, {},
-     {{{1, "Cu"}, {2, "Ni"}, {3, "Co"}}}, {{{4, "Fe"}, {3, "Co"}, {2, "Ni"}}},
-     "Cu - Ni - Co", "Fe - Co - Ni"},
-    ternary("Fe2MnZnts.grf", "Fe", "Mn", "Zn"),
-    ternary("Fe2NiCots.grf", "Fe", "Ni", "Co"),
-    ternary("ZnCdFe2ts.grf", "Zn", "Cd", "Fe"),
-    ternary("IrRhPtts.grf", "Ir", "Rh", "Pt"),
-    binary("ZnFeAgCuts.grf", {1, "Zn/(Zn+Fe)", kLin, 0, 1}, {2, "Ag/(Ag+Cu)", kLin, 0, 1}),
-
-    // Classification Diagrams (Selenospinel Group)
-    ternary("CuCoNiss.grf", "Cu", "Co", "Ni"),
-};
-// clang-format on
-static_assert(std::size(kPlotFacts) == 76);
-
-const PlotFacts* findPlotFacts(std::string_view templateFile) {
-    for (const PlotFacts& f : kPlotFacts)
-        if (f.templateFile == templateFile) return &f;
-    return nullptr;
-}
-
 const DiagramDataFile* findDataFile(std::string_view name) {
     for (const DiagramDataFile& f : diagramDataFiles())
         if (f.fileName == name) return &f;
@@ -354,17 +198,41 @@ bool parseInt(const Token& t, int& v) {
     return r.ec == std::errc{} && r.ptr == end;
 }
 
+// Reads a template, or (with the template it belongs to) a fields file.
 class Parser {
   public:
+    Parser() = default;
+    explicit Parser(const DiagramTemplate& shape) : shape_(&shape), fieldsMode_(true) {}
+
     TemplateParseResult run(std::string_view text) {
         TemplateParseResult result;
-        if (text.size() > kMaxTemplateBytes) {
-            result.error = "larger than " + std::to_string(kMaxTemplateBytes) + " bytes";
+        if (!readLines(text)) {
+            result.error = error_;
             return result;
         }
-        if (text.find('\0') != std::string_view::npos) {
-            result.error = "not a text file (holds NUL bytes)";
+        result.diagram = std::move(t_);
+        return result;
+    }
+
+    FieldsParseResult runFields(std::string_view text) {
+        FieldsParseResult result;
+        if (!readLines(text)) {
+            result.error = error_;
             return result;
+        }
+        result.sets = std::move(fileSets_);
+        return result;
+    }
+
+  private:
+    bool readLines(std::string_view text) {
+        if (text.size() > kMaxTemplateBytes) {
+            error_ = "larger than " + std::to_string(kMaxTemplateBytes) + " bytes";
+            return false;
+        }
+        if (text.find('\0') != std::string_view::npos) {
+            error_ = "not a text file (holds NUL bytes)";
+            return false;
         }
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         std::size_t pos = 0;
@@ -382,20 +250,22 @@ class Parser {
             handleLine(line);
         }
         if (error_.empty()) finish();
-        if (!error_.empty()) {
-            result.error = error_;
-            return result;
-        }
-        result.diagram = std::move(t_);
-        return result;
+        return error_.empty();
     }
 
-  private:
     void fail(const std::string& message) {
         if (error_.empty()) error_ = "line " + std::to_string(lineNumber_) + ": " + message;
     }
     void failAtEnd(const std::string& message) {
         if (error_.empty()) error_ = message;
+    }
+
+    std::string_view magic() const { return fieldsMode_ ? kFieldsMagic : kTemplateMagic; }
+    int newestVersion() const {
+        return fieldsMode_ ? kFieldsFormatVersion : kTemplateFormatVersion;
+    }
+    std::string what() const {
+        return fieldsMode_ ? "Qarvelion fields file" : "Qarvelion diagram template";
     }
 
     void handleLine(std::string_view line) {
@@ -409,28 +279,38 @@ class Parser {
         if (key.quoted) return fail("a line must begin with a keyword");
         const std::string& k = key.text;
         if (!sawMagic_) {
-            if (k != kTemplateMagic) {
-                return fail("not a Qarvelion diagram template (it must begin with \"" +
-                            std::string(kTemplateMagic) + " " +
-                            std::to_string(kTemplateFormatVersion) + "\")");
+            if (k != magic()) {
+                return fail("not a " + what() + " (it must begin with \"" + std::string(magic()) +
+                            " " + std::to_string(newestVersion()) + "\")");
             }
-            int version = 0;
-            if (tokens.size() != 2 || !parseInt(tokens[1], version) || version < 1)
+            if (tokens.size() != 2 || !parseInt(tokens[1], version_) || version_ < 1)
                 return fail("the format version must be a whole number");
-            if (version > kTemplateFormatVersion) {
-                return fail("made for a newer grapher (format " + std::to_string(version) +
-                            "; this one reads format " + std::to_string(kTemplateFormatVersion) +
-                            ")");
+            if (version_ > newestVersion()) {
+                return fail("made for a newer grapher (format " + std::to_string(version_) +
+                            "; this one reads format " + std::to_string(newestVersion()) + ")");
             }
             sawMagic_ = true;
             return;
+        }
+        if (k == "end") {
+            if (tokens.size() != 1) return fail("\"end\" takes nothing after it");
+            ended_ = true;
+            return;
+        }
+        if (k == "fieldset") return fieldset(tokens);
+        if (k == "field") return field(tokens);
+        if (k == "source" && (fieldsMode_ || openSet_)) return setText(tokens, true);
+        if (k == "credit") return setText(tokens, false);
+        if (fieldsMode_) {
+            if (k == "panel") return fieldsPanel(tokens);
+            return fail("unknown keyword \"" + k + "\" in a fields file");
         }
         if (k == "template") return text(tokens, t_.templateFile, sawTemplate_);
         if (k == "caption") return text(tokens, t_.caption, sawCaption_);
         if (k == "title") return text(tokens, t_.title, sawTitle_);
         if (k == "source") return text(tokens, t_.source, sawSource_);
         if (k == "data") return text(tokens, t_.dataFile, sawData_);
-        if (k == "field-source") return text(tokens, t_.fieldSource, sawFieldSource_);
+        if (k == "field-source") return text(tokens, legacyFieldSource_, sawFieldSource_);
         if (k == "note") {
             bool unused = false;
             std::string note;
@@ -444,12 +324,6 @@ class Parser {
         if (k == "panel") return panel(tokens);
         if (k == "x" || k == "y") return axis(tokens, k == "x");
         if (k == "apex") return apex(tokens);
-        if (k == "field") return field(tokens);
-        if (k == "end") {
-            if (tokens.size() != 1) return fail("\"end\" takes nothing after it");
-            ended_ = true;
-            return;
-        }
         fail("unknown keyword \"" + k + "\"");
     }
 
@@ -500,6 +374,19 @@ class Parser {
         p.x.column = p.y.column = 0;
         apexSeen_ = {false, false, false};
         xSeen_ = ySeen_ = false;
+        openSet_ = false;
+    }
+
+    // "panel N" of a fields file: the sets that follow lie on panel N.
+    void fieldsPanel(const std::vector<Token>& tokens) {
+        int n = 0;
+        const int panels = static_cast<int>(shape_->panels.size());
+        if (tokens.size() != 2 || !parseInt(tokens[1], n) || n < 1 || n > panels) {
+            return fail("\"panel\" takes the number of a panel of this diagram (1" +
+                        (panels > 1 ? std::string(" or ") + std::to_string(panels) : "") + ")");
+        }
+        fieldsPanel_ = n - 1;
+        openSet_ = false;
     }
 
     TemplatePanel* currentPanel(const std::string& keyword) {
@@ -553,44 +440,202 @@ class Parser {
         apexSeen_[index] = true;
     }
 
+    // The field sets of the panel that a field line adds to, and whether
+    // that panel is a triangle.
+    std::vector<FieldSet>* panelSets(const std::string& keyword, bool& ternary) {
+        if (fieldsMode_) {
+            ternary = shape_->panels[static_cast<std::size_t>(fieldsPanel_)].ternary;
+            return nullptr;
+        }
+        TemplatePanel* p = currentPanel(keyword);
+        if (p == nullptr) return nullptr;
+        ternary = p->ternary;
+        return &p->fieldSets;
+    }
+
+    std::size_t setsOnPanel() const {
+        if (!fieldsMode_) return t_.panels.empty() ? 0 : t_.panels.back().fieldSets.size();
+        std::size_t n = 0;
+        for (const PanelFieldSet& s : fileSets_) n += s.panel == fieldsPanel_ ? 1 : 0;
+        return n;
+    }
+    std::size_t fieldsOnPanel() const {
+        std::size_t n = 0;
+        if (!fieldsMode_) {
+            if (!t_.panels.empty())
+                for (const FieldSet& s : t_.panels.back().fieldSets) n += s.fields.size();
+            return n;
+        }
+        for (const PanelFieldSet& s : fileSets_)
+            if (s.panel == fieldsPanel_) n += s.set.fields.size();
+        return n;
+    }
+
+    FieldSet& newSet() {
+        if (fieldsMode_) {
+            fileSets_.push_back({fieldsPanel_, {}});
+            fileSets_.back().set.origin = FieldOrigin::User;
+            return fileSets_.back().set;
+        }
+        return t_.panels.back().fieldSets.emplace_back();
+    }
+    FieldSet& lastSet() {
+        return fieldsMode_ ? fileSets_.back().set : t_.panels.back().fieldSets.back();
+    }
+
+    void fieldset(const std::vector<Token>& tokens) {
+        if (!fieldsMode_ && currentPanel("fieldset") == nullptr) return;
+        if (tokens.size() < 2 || tokens.size() > 4 || !tokens[1].quoted)
+            return fail(
+                "\"fieldset\" takes a name in double quotes, then optionally published, "
+                "species or user, and shown or hidden");
+        if (setsOnPanel() >= kMaxFieldSetsPerPanel)
+            return fail("more than " + std::to_string(kMaxFieldSetsPerPanel) +
+                        " field sets in a panel");
+        FieldSet& set = newSet();
+        set.name = tokens[1].text;
+        for (std::size_t i = 2; i < tokens.size(); ++i) {
+            const std::string& w = tokens[i].text;
+            if (tokens[i].quoted) return fail("unexpected text after the field set's name");
+            if (w == "shown" || w == "hidden") {
+                set.shown = w == "shown";
+                continue;
+            }
+            bool known = false;
+            for (FieldOrigin o :
+                 {FieldOrigin::Published, FieldOrigin::Species, FieldOrigin::User}) {
+                if (w == fieldOriginName(o)) {
+                    set.origin = o;
+                    known = true;
+                }
+            }
+            if (!known)
+                return fail("unknown word \"" + w +
+                            "\" in \"fieldset\" (published, species, user, shown or hidden)");
+        }
+        openSet_ = true;
+        setSource_ = setCredit_ = false;
+    }
+
+    // "source" and "credit" of the field set just opened; in a fields file
+    // a "source" before the first set is the source of every set.
+    void setText(const std::vector<Token>& tokens, bool source) {
+        if (!openSet_) {
+            if (fieldsMode_ && source && setsOnPanel() == 0 && fileSets_.empty())
+                return text(tokens, fileSource_, sawFileSource_);
+            return fail("\"" + tokens[0].text + "\" must follow a \"fieldset\" line");
+        }
+        bool& seen = source ? setSource_ : setCredit_;
+        FieldSet& set = lastSet();
+        text(tokens, source ? set.source : set.credit, seen);
+    }
+
     void field(const std::vector<Token>& tokens) {
-        TemplatePanel* p = currentPanel("field");
-        if (p == nullptr) return;
-        if (p->fields.size() >= kMaxFieldsPerPanel)
+        bool ternary = false;
+        std::vector<FieldSet>* sets = panelSets("field", ternary);
+        if (!fieldsMode_ && sets == nullptr) return;
+        if (fieldsOnPanel() >= kMaxFieldsPerPanel)
             return fail("more than " + std::to_string(kMaxFieldsPerPanel) + " fields in a panel");
-        const std::size_t dims = p->ternary ? 3 : 2;
-        // field "label" at A B [C] points A B [C] A B [C] ...
+        const std::size_t dims = ternary ? 3 : 2;
         const std::string usage =
-            "\"field\" takes a label, \"at\" and the label's position, "
-            "\"points\" and at least two points";
-        if (tokens.size() < 3 || !tokens[1].quoted || tokens[2].text != "at") return fail(usage);
-        const std::size_t pointsAt = 3 + dims;
+            "\"field\" takes a label, optionally \"contour\" and its percentile and "
+            "\"smooth\", then \"at\" and the label's position, \"points\" and at least two "
+            "points";
+        if (tokens.size() < 3 || !tokens[1].quoted) return fail(usage);
+        FieldBoundary f;
+        f.label = tokens[1].text;
+        std::size_t at = 2;
+        while (at < tokens.size() && !tokens[at].quoted && tokens[at].text != "at") {
+            if (tokens[at].text == "smooth" && !f.smooth) {
+                f.smooth = true;
+                ++at;
+            } else if (tokens[at].text == "contour" && f.contour == 0 && at + 1 < tokens.size() &&
+                       parseInt(tokens[at + 1], f.contour) && f.contour > 0 && f.contour < 100) {
+                at += 2;
+            } else {
+                return fail(usage);
+            }
+        }
+        if (at >= tokens.size() || tokens[at].text != "at") return fail(usage);
+        const std::size_t pointsAt = at + 1 + dims;
         if (tokens.size() < pointsAt + 1 || tokens[pointsAt].text != "points") return fail(usage);
         const std::size_t numbers = tokens.size() - pointsAt - 1;
         if (numbers % dims != 0 || numbers / dims < 2) return fail(usage);
         if (numbers / dims > kMaxPointsPerField)
             return fail("more than " + std::to_string(kMaxPointsPerField) + " points in a field");
-        FieldBoundary f;
-        f.label = tokens[1].text;
-        auto readPoint = [&](std::size_t at, FieldPoint& point) {
+        auto readPoint = [&](std::size_t from, FieldPoint& point) {
             double v[3] = {0, 0, 0};
             for (std::size_t d = 0; d < dims; ++d)
-                if (!parseNumber(tokens[at + d], v[d])) return false;
+                if (!parseNumber(tokens[from + d], v[d])) return false;
             point = {v[0], v[1], v[2]};
             return true;
         };
-        if (!readPoint(3, f.labelAt)) return fail("the label's position must be numbers");
-        for (std::size_t at = pointsAt + 1; at < tokens.size(); at += dims) {
+        if (!readPoint(at + 1, f.labelAt)) return fail("the label's position must be numbers");
+        for (std::size_t from = pointsAt + 1; from < tokens.size(); from += dims) {
             FieldPoint point;
-            if (!readPoint(at, point)) return fail("a field's points must be numbers");
+            if (!readPoint(from, point)) return fail("a field's points must be numbers");
+            if (ternary &&
+                (point.a < 0 || point.b < 0 || point.c < 0 || !(point.a + point.b + point.c > 0)))
+                return fail("a point of a triangle takes shares of 0 or more, not all 0");
             f.points.push_back(point);
         }
-        p->fields.push_back(std::move(f));
+        if (!openSet_) {
+            // Format 1: fields without a set; their source is the
+            // "field-source" line.
+            if (fieldsMode_ || version_ >= 2)
+                return fail("a \"field\" line must follow a \"fieldset\" line");
+            if (sets->empty() || !sets->back().name.empty()) sets->emplace_back();
+        }
+        (fieldsMode_ ? fileSets_.back().set : sets->back()).fields.push_back(std::move(f));
+    }
+
+    // Every set needs fields and a source; points on a log axis lie above 0.
+    bool checkSets(std::vector<FieldSet>& sets, const TemplatePanel& panel) {
+        for (FieldSet& set : sets) {
+            const std::string name = set.name.empty() ? "of the fields" : "\"" + set.name + "\"";
+            if (set.source.empty() && !legacyFieldSource_.empty() && set.name.empty()) {
+                set.source = legacyFieldSource_;
+                set.name = legacyFieldSource_;
+            }
+            if (set.source.empty() && fieldsMode_) set.source = fileSource_;
+            if (set.source.empty()) {
+                failAtEnd("the field set " + name +
+                          " has no \"source\" line: every set of fields needs the literature "
+                          "or other source it comes from");
+                return false;
+            }
+            if (set.fields.empty()) {
+                failAtEnd("the field set " + name + " has no fields");
+                return false;
+            }
+            if (panel.ternary) continue;
+            for (const FieldBoundary& f : set.fields) {
+                for (const FieldPoint& p : f.points) {
+                    if ((panel.x.scale == AxisScale::Log && !(p.a > 0)) ||
+                        (panel.y.scale == AxisScale::Log && !(p.b > 0))) {
+                        failAtEnd("the field \"" + f.label +
+                                  "\" has a point at or below 0 on a log axis");
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
     }
 
     void finish() {
-        if (!sawMagic_) return failAtEnd("empty: not a Qarvelion diagram template");
+        if (!sawMagic_) return failAtEnd("empty: not a " + what());
         if (!ended_) return failAtEnd("truncated: the \"end\" line is missing");
+        if (fieldsMode_) {
+            if (fileSets_.empty()) return failAtEnd("no \"fieldset\" in the file");
+            for (PanelFieldSet& s : fileSets_) {
+                std::vector<FieldSet> one{std::move(s.set)};
+                const bool ok = checkSets(one, shape_->panels[static_cast<std::size_t>(s.panel)]);
+                s.set = std::move(one.front());
+                if (!ok) return;
+            }
+            return;
+        }
         if (!sawTemplate_) return failAtEnd("the \"template\" line is missing");
         if (!sawCaption_) return failAtEnd("the \"caption\" line is missing");
         if (!sawKind_) return failAtEnd("the \"kind\" line is missing");
@@ -605,8 +650,7 @@ class Parser {
         }
         const int columnCount = static_cast<int>(t_.dataColumns.size());
         auto columnOk = [&](int c) { return c >= 1 && c <= columnCount; };
-        bool anyField = false;
-        for (const TemplatePanel& p : t_.panels) {
+        for (TemplatePanel& p : t_.panels) {
             if (p.ternary != (t_.kind != PlotKind::Binary))
                 return failAtEnd("the panels do not match the kind of diagram");
             if (p.ternary) {
@@ -621,18 +665,24 @@ class Parser {
                 return failAtEnd("a binary diagram needs x and y axes on data columns 1 to " +
                                  std::to_string(columnCount));
             }
-            anyField = anyField || !p.fields.empty();
+            if (!checkSets(p.fieldSets, p)) return;
         }
-        if (anyField && t_.fieldSource.empty())
-            return failAtEnd("field boundaries need a \"field-source\" line naming their source");
     }
 
+    const DiagramTemplate* shape_ = nullptr;  // the diagram a fields file belongs to
+    bool fieldsMode_ = false;
     DiagramTemplate t_;
+    std::vector<PanelFieldSet> fileSets_;
+    int fieldsPanel_ = 0;
+    std::string fileSource_;
+    std::string legacyFieldSource_;
+    int version_ = 0;
     int lineNumber_ = 0;
     std::string error_;
     bool sawMagic_ = false, sawTemplate_ = false, sawCaption_ = false, sawTitle_ = false,
          sawSource_ = false, sawData_ = false, sawFieldSource_ = false, sawKind_ = false,
-         sawColumns_ = false, ended_ = false;
+         sawColumns_ = false, ended_ = false, sawFileSource_ = false;
+    bool openSet_ = false, setSource_ = false, setCredit_ = false;
     std::array<bool, 3> apexSeen_{};
     bool xSeen_ = false, ySeen_ = false;
 };
@@ -649,6 +699,18 @@ std::string_view plotKindName(PlotKind kind) {
             return "ternary-pair";
     }
     return "binary";
+}
+
+std::string_view fieldOriginName(FieldOrigin origin) {
+    switch (origin) {
+        case FieldOrigin::Published:
+            return "published";
+        case FieldOrigin::Species:
+            return "species";
+        case FieldOrigin::User:
+            return "user";
+    }
+    return "published";
 }
 
 std::string_view axisScaleName(AxisScale scale) {
@@ -712,40 +774,25 @@ DiagramTemplate templateForEntry(const DiagramEntry& entry) {
                               std::string(entry.dataFile) + ".");
         }
     }
-    const PlotFacts* facts = findPlotFacts(entry.templateFile);
-    if (facts == nullptr) return t;
-    t.kind = facts->kind;
-    switch (facts->kind) {
+    const PlotShape& shape = entry.shape;
+    t.kind = shape.kind;
+    switch (shape.kind) {
         case PlotKind::Binary: {
             TemplatePanel panel;
-            panel.x = makeAxis(facts->x);
-            panel.y = makeAxis(facts->y);
+            panel.x = makeAxis(shape.x);
+            panel.y = makeAxis(shape.y);
             t.panels.push_back(std::move(panel));
             break;
         }
         case PlotKind::Ternary:
-            t.panels.push_back(makeTernaryPanel("", facts->first));
+            t.panels.push_back(makeTernaryPanel("", shape.first));
             break;
         case PlotKind::TernaryPair:
-            t.panels.push_back(makeTernaryPanel(facts->firstTitle, facts->first));
-            t.panels.push_back(makeTernaryPanel(facts->secondTitle, facts->second));
+            t.panels.push_back(makeTernaryPanel(shape.firstTitle, shape.first));
+            t.panels.push_back(makeTernaryPanel(shape.secondTitle, shape.second));
             break;
     }
     return t;
-}
-
-std::vector<std::string> plotFactsMismatches() {
-    std::vector<std::string> mismatches;
-    for (const DiagramEntry& e : diagramCatalogue())
-        if (findPlotFacts(e.templateFile) == nullptr)
-            mismatches.push_back(std::string(e.templateFile) + ": no plotting facts");
-    for (const PlotFacts& f : kPlotFacts) {
-        const bool known =
-            std::any_of(diagramCatalogue().begin(), diagramCatalogue().end(),
-                        [&](const DiagramEntry& e) { return e.templateFile == f.templateFile; });
-        if (!known) mismatches.push_back(std::string(f.templateFile) + ": not in the catalogue");
-    }
-    return mismatches;
 }
 
 std::string writeTemplate(const DiagramTemplate& t) {
@@ -767,7 +814,6 @@ std::string writeTemplate(const DiagramTemplate& t) {
     for (const std::string& c : t.dataColumns) out += " " + quotedText(c);
     out += "\n";
     for (const std::string& note : t.notes) out += "note " + quotedText(note) + "\n";
-    if (!t.fieldSource.empty()) out += "field-source " + quotedText(t.fieldSource) + "\n";
     for (const TemplatePanel& p : t.panels) {
         out += "panel " + std::string(p.ternary ? "ternary" : "binary") + " " +
                quotedText(p.title) + "\n";
@@ -784,12 +830,22 @@ std::string writeTemplate(const DiagramTemplate& t) {
                        number(a->max) + " " + quotedText(a->title) + "\n";
             }
         }
-        for (const FieldBoundary& f : p.fields) {
-            out += "field " + quotedText(f.label) + " at";
-            writePoint(out, f.labelAt, p.ternary);
-            out += " points";
-            for (const FieldPoint& point : f.points) writePoint(out, point, p.ternary);
-            out += "\n";
+        for (const FieldSet& set : p.fieldSets) {
+            out += "fieldset " + quotedText(set.name) + " " +
+                   std::string(fieldOriginName(set.origin)) +
+                   (set.shown ? " shown\n" : " hidden\n");
+            out += "source " + quotedText(set.source) + "\n";
+            if (!set.credit.empty()) out += "credit " + quotedText(set.credit) + "\n";
+            for (const FieldBoundary& f : set.fields) {
+                out += "field " + quotedText(f.label);
+                if (f.contour > 0) out += " contour " + std::to_string(f.contour);
+                if (f.smooth) out += " smooth";
+                out += " at";
+                writePoint(out, f.labelAt, p.ternary);
+                out += " points";
+                for (const FieldPoint& point : f.points) writePoint(out, point, p.ternary);
+                out += "\n";
+            }
         }
     }
     out += "end\n";
@@ -829,6 +885,44 @@ TemplateParseResult readTemplateFile(const std::filesystem::path& path) {
     TemplateParseResult result = parseTemplate(bytes);
     if (!result.ok()) result.error = "'" + path.filename().string() + "': " + result.error;
     return result;
+}
+
+std::string fieldsFileName(std::string_view templateFile) {
+    std::string name(templateFile);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.erase(dot);
+    return name + ".fields";
+}
+
+FieldsParseResult parseFieldsFile(std::string_view text, const DiagramTemplate& diagram) {
+    if (diagram.panels.empty()) {
+        FieldsParseResult result;
+        result.error = "the diagram has no panel to draw fields on";
+        return result;
+    }
+    return Parser(diagram).runFields(text);
+}
+
+FieldsParseResult readFieldsFile(const std::filesystem::path& path,
+                                 const DiagramTemplate& diagram) {
+    std::string bytes;
+    std::string error;
+    FieldsParseResult result;
+    if (!readBoundedFile(path, kMaxTemplateBytes, bytes, error)) {
+        result.error = error;
+        return result;
+    }
+    result = parseFieldsFile(bytes, diagram);
+    if (!result.ok()) result.error = "'" + path.filename().string() + "': " + result.error;
+    return result;
+}
+
+void addFieldSets(DiagramTemplate& diagram, std::vector<PanelFieldSet> sets) {
+    for (PanelFieldSet& s : sets) {
+        const auto panel = static_cast<std::size_t>(s.panel);
+        if (panel < diagram.panels.size())
+            diagram.panels[panel].fieldSets.push_back(std::move(s.set));
+    }
 }
 
 }  // namespace qarv

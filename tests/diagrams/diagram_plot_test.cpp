@@ -186,8 +186,12 @@ TEST(TernaryPlot, ThePairPlotsEachLineOnceInEachTriangle) {
 
 TEST(Fields, BoundariesAndLabelsArePlacedInDataCoordinates) {
     DiagramTemplate t = templateForEntry(entryFor("Fe3CrAl_3.grf"));
-    t.fieldSource = "test";
-    t.panels[0].fields.push_back({"F", {1, 1, 1}, {{1, 0, 0}, {0, 1, 1}}});
+    t.panels[0].fieldSets.push_back({"S",
+                                     "test",
+                                     "",
+                                     FieldOrigin::Published,
+                                     true,
+                                     {{"F", {1, 1, 1}, {{1, 0, 0}, {0, 1, 1}}}}});
     const PlotScene scene = buildPlotScene(t, dataOf({}, 3), {});
     ASSERT_EQ(scene.polylines.size(), 1u);
     const PanelGeometry& g = scene.panels[0];

@@ -28,10 +28,6 @@ const DiagramEntry& entryFor(std::string_view templateFile) {
     throw std::runtime_error("no catalogue entry " + std::string(templateFile));
 }
 
-TEST(TemplatesFromTheCatalogue, EveryTemplateNameHasPlottingFactsAndNoOthers) {
-    EXPECT_EQ(plotFactsMismatches(), std::vector<std::string>{});
-}
-
 TEST(TemplatesFromTheCatalogue, EachTemplateCarriesItsEntryAndItsDataFilesColumns) {
     for (const DiagramEntry& e : diagramCatalogue()) {
         SCOPED_TRACE(std::string(e.templateFile));
@@ -69,10 +65,9 @@ TEST(TemplatesFromTheCatalogue, EachTemplateCarriesItsEntryAndItsDataFilesColumn
                 EXPECT_FALSE(p.x.title.empty());
                 EXPECT_FALSE(p.y.title.empty());
             }
-            // No field boundary without a named source; none are shipped.
-            EXPECT_TRUE(p.fields.empty());
+            // Fields come from the fields files, not from the catalogue.
+            EXPECT_TRUE(p.fieldSets.empty());
         }
-        EXPECT_TRUE(t.fieldSource.empty());
     }
 }
 
@@ -184,11 +179,28 @@ DiagramTemplate fullTemplate() {
     t.dataFile = "Test.dat";
     t.dataColumns = {"X", "Y(wt%)"};
     t.notes = {"first note", "tab\there"};
-    t.fieldSource = "Nobody (2000), Fig. 3";
     TemplatePanel p;
     p.x = {1, "X", AxisScale::Linear, -0.5, 1e-3};
     p.y = {2, "Y (wt%)", AxisScale::Log, 0.001, 1234.5};
-    p.fields.push_back({"Field A", {0.1, 0.2, 0}, {{0, 0.01, 0}, {0.3333333333333333, 1, 0}}});
+    FieldSet set{"Set \"one\"",
+                 "Nobody (2000), Fig. 3",
+                 "Fields: Nobody (2000)",
+                 FieldOrigin::Published,
+                 false,
+                 {}};
+    set.fields.push_back({"Field A", {0.1, 0.2, 0}, {{0, 0.01, 0}, {0.3333333333333333, 1, 0}}});
+    set.fields.push_back({"Contour",
+                          {0.1, 0.2, 0},
+                          {{0, 0.01, 0}, {0.5, 1, 0}, {0.2, 2, 0}, {0, 0.01, 0}},
+                          90,
+                          true});
+    p.fieldSets.push_back(set);
+    p.fieldSets.push_back({"Rule",
+                           "Somebody (2019)",
+                           "",
+                           FieldOrigin::Species,
+                           true,
+                           {{"", {0, 1, 0}, {{0, 1, 0}, {1, 1, 0}}}}});
     t.panels.push_back(p);
     return t;
 }
@@ -200,8 +212,13 @@ TEST(TemplateFormat, AFullTemplateReadsBackAsWritten) {
     EXPECT_EQ(back.diagram, t);
 
     DiagramTemplate tri = templateForEntry(entryFor("CuNiCoFets.grf"));
-    tri.fieldSource = "Somebody (1999)";
-    tri.panels[1].fields.push_back({"", {1, 1, 1}, {{1, 0, 0}, {0, 0.5, 0.5}, {0.2, 0.3, 0.5}}});
+    tri.panels[1].fieldSets.push_back(
+        {"Mine",
+         "Somebody (1999)",
+         "",
+         FieldOrigin::User,
+         true,
+         {{"", {1, 1, 1}, {{1, 0, 0}, {0, 0.5, 0.5}, {0.2, 0.3, 0.5}}}}});
     const TemplateParseResult triBack = parseTemplate(writeTemplate(tri));
     ASSERT_TRUE(triBack.ok()) << triBack.error;
     EXPECT_EQ(triBack.diagram, tri);
@@ -285,12 +302,29 @@ TEST(TemplateFormat, DamagedTemplatesGiveAClearReason) {
         {"not a number", withLine("x 1", "x 1 linear zero 1 \"X\""), "takes a column number"},
         {"infinite range", withLine("x 1", "x 1 linear 0 inf \"X\""), "takes a column number"},
         {"apex on a binary panel", withLine("x 1", "apex top 1 \"A\""), "not apexes"},
-        {"field without source",
+        {"field outside a set",
          withLine("y 2", "y 2 linear 0 100 \"Y\"\nfield \"F\" at 1 1 points 0 0 10 10"),
-         "field-source"},
+         "must follow a \"fieldset\" line"},
+        {"set without source",
+         withLine("y 2",
+                  "y 2 linear 0 100 \"Y\"\nfieldset \"S\"\nfield \"F\" at 1 1 points 0 0 10 10"),
+         "has no \"source\" line"},
+        {"set without fields",
+         withLine("y 2", "y 2 linear 0 100 \"Y\"\nfieldset \"S\"\nsource \"Me (2026)\""),
+         "has no fields"},
+        {"unknown set word", withLine("y 2", "y 2 linear 0 100 \"Y\"\nfieldset \"S\" bold"),
+         "unknown word \"bold\""},
+        {"credit outside a set", withLine("title", "credit \"x\""), "must follow a \"fieldset\""},
         {"field with one point",
-         withLine("y 2", "y 2 linear 0 100 \"Y\"\nfield \"F\" at 1 1 points 0 0"),
+         withLine("y 2",
+                  "y 2 linear 0 100 \"Y\"\nfieldset \"S\"\nsource \"s\"\n"
+                  "field \"F\" at 1 1 points 0 0"),
          "at least two points"},
+        {"bad contour",
+         withLine("y 2",
+                  "y 2 linear 0 100 \"Y\"\nfieldset \"S\"\nsource \"s\"\n"
+                  "field \"F\" contour 100 at 1 1 points 0 0 1 1"),
+         "optionally \"contour\""},
         {"axis before panel", withLine("panel", "x 1 linear 0 1 \"X\""), "before the first"},
         {"too many panels",
          withLine("panel", "panel binary \"\"\npanel binary \"\"\npanel binary \"\""),
