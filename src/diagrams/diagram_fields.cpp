@@ -103,9 +103,15 @@ std::vector<FieldPoint> fieldOutline(const FieldBoundary& field, bool ternary) {
         for (int s = 0; s < kCurveSteps; ++s) {
             const double t = static_cast<double>(s) / kCurveSteps, u = 1 - t;
             const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-            curve.push_back({w0 * p1.a + w1 * b1.a + w2 * b2.a + w3 * p2.a,
-                             w0 * p1.b + w1 * b1.b + w2 * b2.b + w3 * p2.b,
-                             w0 * p1.c + w1 * b1.c + w2 * b2.c + w3 * p2.c});
+            FieldPoint q{w0 * p1.a + w1 * b1.a + w2 * b2.a + w3 * p2.a,
+                         w0 * p1.b + w1 * b1.b + w2 * b2.b + w3 * p2.b,
+                         w0 * p1.c + w1 * b1.c + w2 * b2.c + w3 * p2.c};
+            if (ternary) {
+                // A curve through points on an edge bulges past it; it is
+                // kept to the triangle.
+                q = normalised({std::max(q.a, 0.0), std::max(q.b, 0.0), std::max(q.c, 0.0)}, true);
+            }
+            curve.push_back(q);
         }
     }
     curve.push_back(curve.front());
