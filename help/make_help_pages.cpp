@@ -10,6 +10,7 @@
 //   <!-- columns -->     the 171 columns of the results table
 //   <!-- diagrams -->    the Graph menu: 76 diagrams, templates, sources
 //   <!-- references -->  the literature sources of the diagrams
+//   <!-- field-sources --> the source of every set of fields drawn
 //   <!-- data-files -->  the 57 diagram data files: titles, species, ranges
 //   <!-- oxides -->      the oxides with their molar masses
 //   <!-- elements -->    the thiospinel and selenospinel elements
@@ -39,6 +40,8 @@
 #include "calc/constituents.h"
 #include "diagrams/diagram_catalogue.h"
 #include "diagrams/diagram_data_files.h"
+#include "diagrams/diagram_fields.h"
+#include "diagrams/diagram_template.h"
 #include "results/results_layout.h"
 #include "results/row_checks.h"
 #include "results/tidy_table.h"
@@ -291,6 +294,74 @@ std::string captionNumber(std::string_view caption) {
     return to == std::string_view::npos ? "" : std::string(caption.substr(1, to - 1));
 }
 
+// The fields folder the templates are built with (set by main).
+fs::path fieldsFolder;
+
+// A catalogue entry's template with the fields it is built with.
+DiagramTemplate templateWithFields(const DiagramEntry& e) {
+    DiagramTemplate t = templateForEntry(e);
+    const fs::path file = fieldsFolder / fieldsFileName(e.templateFile);
+    if (!fs::exists(file)) return t;
+    FieldsParseResult read = readFieldsFile(file, t);
+    if (!read.ok()) throw std::runtime_error(read.error);
+    addFieldSets(t, std::move(read.sets));
+    return t;
+}
+
+// Which fields a diagram draws and where they come from, or which it leaves
+// out.
+std::string fieldsCell(const DiagramEntry& e) {
+    const DiagramTemplate t = templateWithFields(e);
+    std::vector<std::string> credits;
+    std::size_t sets = 0, shown = 0, fields = 0;
+    for (const TemplatePanel& p : t.panels) {
+        for (const FieldSet& set : p.fieldSets) {
+            ++sets;
+            shown += set.shown ? 1 : 0;
+            fields += set.fields.size();
+            std::string credit = set.credit.empty() ? set.source : set.credit;
+            if (credit.rfind("Fields: ", 0) == 0) credit.erase(0, 8);
+            if (std::find(credits.begin(), credits.end(), credit) == credits.end())
+                credits.push_back(credit);
+        }
+    }
+    std::string out;
+    for (const std::string& c : credits) out += (out.empty() ? "" : "; ") + html(c);
+    if (sets > 1)
+        out += " (" + std::to_string(sets) + " rock settings, " + std::to_string(shown) +
+               " shown when the diagram opens)";
+    else if (fields > 0)
+        out += " (" + std::to_string(fields) + " fields)";
+    const std::string note = fieldsNote(t);
+    if (!note.empty()) out += (out.empty() ? "" : ". ") + html(note);
+    return out;
+}
+
+// The source of every set of fields, each once, with the templates it is
+// drawn on.
+std::string fieldSourcesList() {
+    std::vector<std::pair<std::string, std::vector<std::string>>> sources;
+    for (const DiagramEntry& e : diagramCatalogue()) {
+        for (const TemplatePanel& p : templateWithFields(e).panels) {
+            for (const FieldSet& set : p.fieldSets) {
+                auto it = std::find_if(sources.begin(), sources.end(),
+                                       [&](const auto& s) { return s.first == set.source; });
+                if (it == sources.end()) it = sources.insert(sources.end(), {set.source, {}});
+                if (std::find(it->second.begin(), it->second.end(), e.templateFile) ==
+                    it->second.end())
+                    it->second.emplace_back(e.templateFile);
+            }
+        }
+    }
+    std::string out = "<ul>\n";
+    for (const auto& [source, templates] : sources) {
+        std::string names;
+        for (const std::string& t : templates) names += (names.empty() ? "" : ", ") + html(t);
+        out += "<li>" + html(source) + " <i>Drawn on:</i> <code>" + names + "</code></li>\n";
+    }
+    return out + "</ul>\n";
+}
+
 std::string diagramsTable() {
     std::string out;
     const auto& submenus = diagramSubmenus();
@@ -299,7 +370,7 @@ std::string diagramsTable() {
                html(collapse(submenus[s].caption)) + "</h2>\n";
         out +=
             "<table class=\"grid\">\n<tr><th>Item</th><th>Diagram</th><th>Template</th>"
-            "<th>Data file</th><th>Source</th></tr>\n";
+            "<th>Data file</th><th>Source</th><th>Fields drawn</th></tr>\n";
         int group = 0;
         for (const DiagramEntry& e : diagramCatalogue()) {
             if (e.submenu != s) continue;
@@ -315,7 +386,8 @@ std::string diagramsTable() {
                    html(number) + "</td><td>" + html(caption) + "</td><td class=\"t\">" +
                    html(e.templateFile) + "</td><td class=\"t\"><a href=\"data-files.html#" +
                    html(e.dataFile) + "\">" + html(e.dataFile) + "</a></td><td>" +
-                   (sources.empty() ? "&ndash;" : sources) + "</td></tr>\n";
+                   (sources.empty() ? "&ndash;" : sources) + "</td><td>" + fieldsCell(e) +
+                   "</td></tr>\n";
         }
         out += "</table>\n";
     }
@@ -626,13 +698,16 @@ std::string fill(std::string page, const std::string& marker, const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qarvelion-make-help-pages SOURCE_FOLDER OUTPUT_FOLDER\n");
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: qarvelion-make-help-pages SOURCE_FOLDER OUTPUT_FOLDER "
+                     "FIELDS_FOLDER\n");
         return 2;
     }
     try {
         const fs::path source = argv[1];
         const fs::path out = argv[2];
+        fieldsFolder = argv[3];
         fs::create_directories(out);
         const std::vector<Topic> topics = readTopics(source / "topics.tsv");
         const std::pair<const char*, std::string> markers[] = {
@@ -640,6 +715,7 @@ int main(int argc, char** argv) {
             {"columns", columnsTable()},
             {"diagrams", diagramsTable()},
             {"references", referencesList()},
+            {"field-sources", fieldSourcesList()},
             {"data-files", dataFilesTable()},
             {"oxides", oxidesTable()},
             {"elements", elementsTable()},
