@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +80,15 @@ int countOf(const std::string& text, const std::string& part) {
 }
 
 class EveryDiagram : public ::testing::TestWithParam<DiagramEntry> {};
+
+}  // namespace
+
+// A diagram in test names and messages: its template.
+void PrintTo(const DiagramEntry& e, std::ostream* os) {
+    *os << e.templateFile;
+}
+
+namespace {
 
 TEST_P(EveryDiagram, DrawsOneMarkerPerDataLinePerTriangle) {
     const DiagramEntry& e = GetParam();
