@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The qarvelion launcher: it starts the program in the work folder, makes the
 # folder (with the example) when missing, copies in the templates that are
-# missing and never replaces a file already there.
+# missing, brings its own untouched copies up to date and never replaces a
+# file the user changed.
 # Usage: check_launcher.sh LAUNCHER
 set -uo pipefail
 launcher=$1
@@ -63,6 +64,27 @@ QARVELION_WORK_DIR=$t/work RECORD=$t/record "$t/usr/bin/qarvelion" ||
 [ "$(cat "$t/work/B.grf" 2>/dev/null)" = installed-b ] || fail "existing: B.grf was not copied"
 [ ! -e "$t/work/example.dor" ] || fail "existing: the example was put into an existing folder"
 [ "$(cut -d'|' -f1 "$t/record")" = "$t/work" ] || fail "existing: the program did not run in the work folder"
+
+# Case: a new version ships changed templates. The copy the launcher made
+# and the user left alone is brought up to date; a copy the user changed
+# stays; a first-format copy from before the record is kept as .old beside
+# its replacement, and the user is told in templates-updated.txt.
+t=$scratch/update
+make_tree "$t/usr"
+mkdir -p "$t/work"
+printf 'qarvelion-diagram 1\nmine\n' >"$t/work/C.grf"
+echo installed-c >"$t/usr/lib/qarvelion/templates/C.grf"
+QARVELION_WORK_DIR=$t/work RECORD=$t/record "$t/usr/bin/qarvelion" || fail "update: the launcher failed"
+echo mine >"$t/work/B.grf"
+echo installed-a2 >"$t/usr/lib/qarvelion/templates/A.grf"
+echo installed-b2 >"$t/usr/lib/qarvelion/templates/B.grf"
+QARVELION_WORK_DIR=$t/work RECORD=$t/record "$t/usr/bin/qarvelion" || fail "update: the launcher failed again"
+[ "$(cat "$t/work/A.grf")" = installed-a2 ] || fail "update: the untouched A.grf was not updated"
+[ "$(cat "$t/work/B.grf")" = mine ] || fail "update: the user's B.grf was replaced"
+[ "$(cat "$t/work/C.grf")" = installed-c ] || fail "update: the first-format C.grf was not updated"
+[ "$(tail -1 "$t/work/C.grf.old" 2>/dev/null)" = mine ] || fail "update: the earlier C.grf was not kept"
+grep -q 'C.grf: updated; your earlier copy is C.grf.old' "$t/work/templates-updated.txt" 2>/dev/null ||
+  fail "update: templates-updated.txt does not tell"
 
 # Case: a dangling link in the work folder counts as the user's file.
 t=$scratch/link
