@@ -439,9 +439,19 @@ void appendNumber(std::string& out, double value, NumberForm form,
 }
 
 void appendShortest(std::string& out, double value) {
+    if (value == 0) {  // most cells of a wide table: at once
+        if (std::signbit(value)) out.push_back('-');
+        out.push_back('0');
+        return;
+    }
     if (!std::isfinite(value)) return;
     char buf[kShortestDoubleBufferSize];
     out.append(buf, writeShortest(buf, value));
+}
+
+void appendShortest(TextBuffer& out, double value) {
+    if (!std::isfinite(value)) return;
+    out.advance(writeShortest(out.room(kShortestDoubleBufferSize), value));
 }
 
 std::string formatNumber(double value, NumberForm form, const NumberFormatSettings& settings) {

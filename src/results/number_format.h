@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text_buffer.h"
+
 namespace qarv {
 
 // The regional digit-group and decimal characters (UTF-8 texts).
@@ -39,6 +41,7 @@ void appendFixed(std::string& out, double value, int decimals,
 // whatever the locale ("0.1", "-3.5e-07"): for files that programs read.
 // Nothing for a value that is not finite (not applicable: an empty cell).
 void appendShortest(std::string& out, double value);
+void appendShortest(TextBuffer& out, double value);
 
 // The number a text written by formatNumber shows, read with the same
 // characters it was written with. Text that is no such number reads 0.
