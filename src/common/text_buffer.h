@@ -30,6 +30,10 @@ class TextBuffer {
         std::memcpy(room(text.size()), text.data(), text.size());
         size_ += text.size();
     }
+    TextBuffer& operator+=(char c) {
+        push_back(c);
+        return *this;
+    }
     TextBuffer& operator+=(std::string_view text) {
         append(text);
         return *this;

@@ -155,7 +155,8 @@ int decimalDigits(std::uint64_t n, char* digits) {
     return len;
 }
 
-void appendFixedDigits(std::string& out, bool negative, std::uint64_t scaled, int decimals,
+template <typename Text>
+void appendFixedDigits(Text& out, bool negative, std::uint64_t scaled, int decimals,
                        const NumberFormatSettings& s) {
     // Composed right to left in a local buffer, then appended at once.
     const std::string& group = s.groupSeparator;
@@ -177,7 +178,7 @@ void appendFixedDigits(std::string& out, bool negative, std::uint64_t scaled, in
             frac[i] = static_cast<char>('0' + fraction % 10);
             fraction /= 10;
         }
-        out.append(frac, static_cast<std::size_t>(decimals));
+        out += std::string_view(frac, static_cast<std::size_t>(decimals));
         return;
     }
     char buf[20 * 9 + 16];
@@ -229,7 +230,7 @@ void appendFixedDigits(std::string& out, bool negative, std::uint64_t scaled, in
         } while (whole != 0);
     }
     if (negative && !shownAsZero) *--p = '-';  // no minus sign on a value shown as zero
-    out.append(p, static_cast<std::size_t>(end - p));
+    out += std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
 }  // namespace
@@ -266,6 +267,19 @@ void appendFixed(std::string& out, double value, int decimals, const NumberForma
         out += s.decimalSeparator;
         out.append(digits, point + 1);
     }
+}
+
+void appendFixed(TextBuffer& out, double value, int decimals, const NumberFormatSettings& s) {
+    std::uint64_t scaled;
+    if (std::isfinite(value) && decimals >= 2 && decimals <= 4 &&
+        roundScaled(std::fabs(value), decimals, scaled)) {
+        appendFixedDigits(out, std::signbit(value), scaled, decimals, s);
+        return;
+    }
+    thread_local std::string text;
+    text.clear();
+    appendFixed(text, value, decimals, s);
+    out += text;
 }
 
 namespace {

@@ -36,6 +36,7 @@ void appendNumber(std::string& out, double value, NumberForm form,
 // The fixed rule above with any number of decimals (0 to 17).
 void appendFixed(std::string& out, double value, int decimals,
                  const NumberFormatSettings& settings);
+void appendFixed(TextBuffer& out, double value, int decimals, const NumberFormatSettings& settings);
 
 // The shortest text that reads back as the same double, in C format
 // whatever the locale ("0.1", "-3.5e-07"): for files that programs read.
