@@ -464,6 +464,10 @@ void appendShortest(std::string& out, double value) {
 }
 
 void appendShortest(TextBuffer& out, double value) {
+    if (value == 0 && !std::signbit(value)) {
+        out.push_back('0');
+        return;
+    }
     if (!std::isfinite(value)) return;
     out.advance(writeShortest(out.room(kShortestDoubleBufferSize), value));
 }
