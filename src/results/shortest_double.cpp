@@ -273,10 +273,14 @@ char* writeShortest(char* out, double value) {
             writeDigits(out + n, m, n);
             std::memset(out + n, '0', 8);
         } else if (e >= 0) {  // digits on both sides of the point
-            const int decimals = -k;
-            writeDigits(out + fixedLength, m % kPow10[decimals], decimals);
+            // All digits in a scratch block, then copied in two fixed-size
+            // pieces around the point (at most 16 digits on either side):
+            // no division by a power of ten chosen at run time.
+            char all[40];
+            writeDigits(all + n, m, n);
+            std::memcpy(out, all, 16);
+            std::memcpy(out + e + 2, all + e + 1, 16);
             out[e + 1] = '.';
-            writeDigits(out + e + 1, m / kPow10[decimals], e + 1);
         } else {  // "0.", zeros, the digits
             std::memset(out, '0', 24);
             out[1] = '.';
