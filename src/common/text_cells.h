@@ -28,8 +28,10 @@ constexpr bool readsAsFormula(std::string_view text) {
     }
 }
 
-// Appends a text cell's content, marked when it would read as a formula.
-inline void appendTextCell(std::string& out, std::string_view text) {
+// Appends a text cell's content, marked when it would read as a formula
+// (to a std::string or a TextBuffer).
+template <typename Text>
+void appendTextCell(Text& out, std::string_view text) {
     if (readsAsFormula(text)) out.push_back(kTextCellMark);
     out += text;
 }

@@ -1,6 +1,8 @@
 #include "results/number_format.h"
 
 #include "calc/read_number.h"
+#include "results/decimal_digits.h"
+#include "results/shortest_double.h"
 
 #include <charconv>
 #include <cmath>
@@ -103,31 +105,8 @@ constexpr std::uint64_t kPow5[] = {1ull,
                                    7450580596923828125ull};
 constexpr int kMaxPow5 = 27;
 
-constexpr std::uint64_t kPow10[] = {1ull,
-                                    10ull,
-                                    100ull,
-                                    1000ull,
-                                    10000ull,
-                                    100000ull,
-                                    1000000ull,
-                                    10000000ull,
-                                    100000000ull,
-                                    1000000000ull,
-                                    10000000000ull,
-                                    100000000000ull,
-                                    1000000000000ull,
-                                    10000000000000ull,
-                                    100000000000000ull,
-                                    1000000000000000ull,
-                                    10000000000000000ull,
-                                    100000000000000000ull,
-                                    1000000000000000000ull,
-                                    10000000000000000000ull};
-
-constexpr char kTwoDigits[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+using digits::kPow10;
+using digits::kTwoDigits;
 
 // a * 10^s rounded half away from zero, computed exactly on a's binary
 // value (a >= 0, 0 <= s <= 27); false when the result does not fit 64 bits.
@@ -176,7 +155,8 @@ int decimalDigits(std::uint64_t n, char* digits) {
     return len;
 }
 
-void appendFixedDigits(std::string& out, bool negative, std::uint64_t scaled, int decimals,
+template <typename Text>
+void appendFixedDigits(Text& out, bool negative, std::uint64_t scaled, int decimals,
                        const NumberFormatSettings& s) {
     // Composed right to left in a local buffer, then appended at once.
     const std::string& group = s.groupSeparator;
@@ -198,7 +178,7 @@ void appendFixedDigits(std::string& out, bool negative, std::uint64_t scaled, in
             frac[i] = static_cast<char>('0' + fraction % 10);
             fraction /= 10;
         }
-        out.append(frac, static_cast<std::size_t>(decimals));
+        out += std::string_view(frac, static_cast<std::size_t>(decimals));
         return;
     }
     char buf[20 * 9 + 16];
@@ -250,7 +230,7 @@ void appendFixedDigits(std::string& out, bool negative, std::uint64_t scaled, in
         } while (whole != 0);
     }
     if (negative && !shownAsZero) *--p = '-';  // no minus sign on a value shown as zero
-    out.append(p, static_cast<std::size_t>(end - p));
+    out += std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
 }  // namespace
@@ -287,6 +267,19 @@ void appendFixed(std::string& out, double value, int decimals, const NumberForma
         out += s.decimalSeparator;
         out.append(digits, point + 1);
     }
+}
+
+void appendFixed(TextBuffer& out, double value, int decimals, const NumberFormatSettings& s) {
+    std::uint64_t scaled;
+    if (std::isfinite(value) && decimals >= 2 && decimals <= 4 &&
+        roundScaled(std::fabs(value), decimals, scaled)) {
+        appendFixedDigits(out, std::signbit(value), scaled, decimals, s);
+        return;
+    }
+    thread_local std::string text;
+    text.clear();
+    appendFixed(text, value, decimals, s);
+    out += text;
 }
 
 namespace {
@@ -459,72 +452,24 @@ void appendNumber(std::string& out, double value, NumberForm form,
     }
 }
 
-namespace {
-
-// The common case of appendShortest, without the general algorithm: a value
-// with at most six decimals that reads back exactly (analyses, totals,
-// most ratios), written as its fixed digits when fixed notation is no
-// longer than scientific, as std::to_chars chooses. False when the value is
-// not such a number; then nothing is appended.
-bool appendShortDecimal(std::string& out, double value) {
-    constexpr int kDecimals = 6;
-    constexpr double kScale = 1e6;
-    const double magnitude = std::fabs(value);
-    if (!(magnitude >= 1e-3 && magnitude < 1e9)) return false;
-    const double scaled = std::nearbyint(magnitude * kScale);
-    const auto digits = static_cast<std::uint64_t>(scaled);
-    // The decimal digits * 10^-6 round to the value exactly when their
-    // quotient does: both are the double nearest the same rational number.
-    if (static_cast<double>(digits) / kScale != magnitude) return false;
-    char text[24];
-    char* end = std::to_chars(text, text + sizeof text, digits).ptr;
-    int decimals = kDecimals;
-    while (decimals > 0 && end[-1] == '0') {
-        --end;
-        --decimals;
-    }
-    const int length = static_cast<int>(end - text);
-    int significant = length;  // digits without leading and trailing zeros
-    for (const char* p = text; p < end && *p == '0'; ++p) --significant;
-    const int integerDigits = length - decimals;
-    const int fixedLength =
-        (integerDigits > 0 ? integerDigits : 1) + (decimals > 0 ? decimals + 1 : 0);
-    // Scientific: the significant digits, a point after the first, "e", the
-    // exponent's sign and two digits (|exponent| < 100 in this range).
-    int trailingZeros = 0;
-    while (trailingZeros < length - 1 && decimals == 0 && text[length - 1 - trailingZeros] == '0') {
-        ++trailingZeros;
-    }
-    const int scientificDigits = significant - trailingZeros;
-    const int scientificLength = scientificDigits + (scientificDigits > 1 ? 1 : 0) + 4;
-    if (fixedLength > scientificLength) return false;
-    if (value < 0) out.push_back('-');
-    if (integerDigits > 0) {
-        out.append(text, static_cast<std::size_t>(integerDigits));
-    } else {
-        out.push_back('0');
-    }
-    if (decimals > 0) {
-        out.push_back('.');
-        for (int i = integerDigits; i < 0; ++i) out.push_back('0');
-        const int from = integerDigits > 0 ? integerDigits : 0;
-        out.append(text + from, static_cast<std::size_t>(length - from));
-    }
-    return true;
-}
-
-}  // namespace
-
 void appendShortest(std::string& out, double value) {
-    if (!std::isfinite(value)) return;
-    if (value == 0) {
-        out += std::signbit(value) ? "-0" : "0";
+    if (value == 0) {  // most cells of a wide table: at once
+        if (std::signbit(value)) out.push_back('-');
+        out.push_back('0');
         return;
     }
-    if (appendShortDecimal(out, value)) return;
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, result.ptr);
+    if (!std::isfinite(value)) return;
+    char buf[kShortestDoubleBufferSize];
+    out.append(buf, writeShortest(buf, value));
+}
+
+void appendShortest(TextBuffer& out, double value) {
+    if (value == 0 && !std::signbit(value)) {
+        out.push_back('0');
+        return;
+    }
+    if (!std::isfinite(value)) return;
+    out.advance(writeShortest(out.room(kShortestDoubleBufferSize), value));
 }
 
 std::string formatNumber(double value, NumberForm form, const NumberFormatSettings& settings) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text_buffer.h"
+
 namespace qarv {
 
 // The regional digit-group and decimal characters (UTF-8 texts).
@@ -34,11 +36,13 @@ void appendNumber(std::string& out, double value, NumberForm form,
 // The fixed rule above with any number of decimals (0 to 17).
 void appendFixed(std::string& out, double value, int decimals,
                  const NumberFormatSettings& settings);
+void appendFixed(TextBuffer& out, double value, int decimals, const NumberFormatSettings& settings);
 
 // The shortest text that reads back as the same double, in C format
 // whatever the locale ("0.1", "-3.5e-07"): for files that programs read.
 // Nothing for a value that is not finite (not applicable: an empty cell).
 void appendShortest(std::string& out, double value);
+void appendShortest(TextBuffer& out, double value);
 
 // The number a text written by formatNumber shows, read with the same
 // characters it was written with. Text that is no such number reads 0.

@@ -19,7 +19,8 @@ namespace {
 constexpr double kNudge = 1e-9;
 
 // Numbers in words are rounded as the results table rounds them.
-void appendFixedText(std::string& out, double v, int decimals) {
+template <typename Text>
+void appendFixedText(Text& out, double v, int decimals) {
     static const NumberFormatSettings kPlainSettings;
     appendFixed(out, v, decimals, kPlainSettings);
 }
@@ -332,7 +333,10 @@ std::string BlockChecks::flagNames() const {
     return out;
 }
 
-void BlockChecks::appendFlagNames(std::string& out) const {
+namespace {
+
+template <typename Text>
+void appendFlagNamesTo(Text& out, const std::array<bool, kCheckFlagCount>& flags) {
     bool first = true;
     for (int i = 0; i < kCheckFlagCount; ++i) {
         if (!flags[i]) continue;
@@ -342,30 +346,51 @@ void BlockChecks::appendFlagNames(std::string& out) const {
     }
 }
 
-void Decision::appendText(std::string& out) const {
-    out += subject;
-    if (first.empty()) {
+}  // namespace
+
+void BlockChecks::appendFlagNames(std::string& out) const {
+    appendFlagNamesTo(out, flags);
+}
+void BlockChecks::appendFlagNames(TextBuffer& out) const {
+    appendFlagNamesTo(out, flags);
+}
+
+namespace {
+
+template <typename Text>
+void appendDecisionText(Text& out, const Decision& d) {
+    out += d.subject;
+    if (d.first.empty()) {
         out += ' ';
-        appendFixedText(out, value, 4);
-        out += value > against ? " > " : (value < against ? " < " : " = ");
-        appendFixedText(out, against, 2);
+        appendFixedText(out, d.value, 4);
+        out += d.value > d.against ? " > " : (d.value < d.against ? " < " : " = ");
+        appendFixedText(out, d.against, 2);
         return;
     }
     out += ": ";
-    out += first;
-    if (tie) {
+    out += d.first;
+    if (d.tie) {
         out += " and ";
-        out += second;
+        out += d.second;
         out += " tie at ";
-        appendFixedText(out, value, 4);
+        appendFixedText(out, d.value, 4);
     } else {
         out += ' ';
-        appendFixedText(out, value, 4);
+        appendFixedText(out, d.value, 4);
         out += " over ";
-        out += second;
+        out += d.second;
         out += ' ';
-        appendFixedText(out, against, 4);
+        appendFixedText(out, d.against, 4);
     }
+}
+
+}  // namespace
+
+void Decision::appendText(std::string& out) const {
+    appendDecisionText(out, *this);
+}
+void Decision::appendText(TextBuffer& out) const {
+    appendDecisionText(out, *this);
 }
 
 std::string Decision::text() const {
@@ -428,8 +453,8 @@ std::string checksFileHeader() {
            "species\tdecided_by\trunner_up\tmargin\tmg_number\tfe3_over_fe_total\treason\n";
 }
 
-void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
-                       const RowChecks& checks) {
+template <typename Text>
+void appendChecksLines(Text& out, long rowNumber, const RowResults& row, const RowChecks& checks) {
     const std::string_view names[] = {row.oxySampleName, row.thioInput.sampleName,
                                       row.selenoInput.sampleName};
     for (int i = 0; i < 3; ++i) {
@@ -438,7 +463,8 @@ void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
         const bool oxy = b.block == CheckBlock::Oxyspinel;
         const auto tab = [&out] { out.push_back('\t'); };
         char number[24];
-        out.append(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
+        out +=
+            std::string_view(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
         tab();
         if (readsAsFormula(names[i])) out.push_back(kTextCellMark);
         for (char c : names[i]) out.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
@@ -475,6 +501,9 @@ void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
     }
 }
 
+template void appendChecksLines(std::string&, long, const RowResults&, const RowChecks&);
+template void appendChecksLines(TextBuffer&, long, const RowResults&, const RowChecks&);
+
 ChecksFileWriter::~ChecksFileWriter() {
     if (file_ != nullptr) std::fclose(file_);
 }
@@ -486,7 +515,8 @@ bool ChecksFileWriter::open(const std::filesystem::path& path) {
         error_ = std::error_code(errno, std::generic_category()).message();
         return false;
     }
-    buffer_ = checksFileHeader();
+    buffer_.clear();
+    buffer_ += checksFileHeader();
     return true;
 }
 
@@ -499,7 +529,8 @@ void ChecksFileWriter::writeRow(long rowNumber, const RowResults& row) {
 
 void ChecksFileWriter::flush() {
     if (file_ == nullptr || !error_.empty()) return;
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.view().data(), 1, buffer_.size(), file_) != buffer_.size())
         error_ = std::error_code(errno, std::generic_category()).message();
     buffer_.clear();
 }

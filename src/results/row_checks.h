@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "calc/row_calculation.h"
+#include "common/text_buffer.h"
 
 namespace qarv {
 
@@ -63,6 +64,7 @@ struct Decision {
 
     // "A site: Mg2+ 0.5012 over Fe2+ 0.4960", "Total R2+ 0.5200 < 0.67"
     void appendText(std::string& out) const;
+    void appendText(TextBuffer& out) const;
     std::string text() const;
     friend bool operator==(const Decision&, const Decision&) = default;
 };
@@ -93,6 +95,7 @@ struct BlockChecks {
     // The flags raised, by name, joined by ", ".
     std::string flagNames() const;
     void appendFlagNames(std::string& out) const;
+    void appendFlagNames(TextBuffer& out) const;
 };
 
 struct RowChecks {
@@ -122,9 +125,10 @@ struct ChecksSummary {
 // format, LF line ends, UTF-8.
 inline constexpr std::string_view kChecksFileName = "checks.tsv";
 std::string checksFileHeader();
-// Appends the lines of one row (none for a row without any analysis).
-void appendChecksLines(std::string& out, long rowNumber, const RowResults& row,
-                       const RowChecks& checks);
+// Appends the lines of one row (none for a row without any analysis), to a
+// std::string or a TextBuffer.
+template <typename Text>
+void appendChecksLines(Text& out, long rowNumber, const RowResults& row, const RowChecks& checks);
 
 // Writes checks.tsv row by row in flat memory, and counts the summary.
 class ChecksFileWriter {
@@ -148,7 +152,7 @@ class ChecksFileWriter {
 
     RowChecks checks_;  // reused from row to row
     std::FILE* file_ = nullptr;
-    std::string buffer_;
+    TextBuffer buffer_;
     std::string error_;
     std::filesystem::path path_;
     ChecksSummary summary_;

@@ -394,10 +394,8 @@ void TidyFileWriter::writeRow(const TidyInput& input) {
 
 void TidyFileWriter::appendNumber(TidyKind kind, double value) {
     if (kind == TidyKind::Integer) {
-        char digits[24];
-        const auto end =
-            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr;
-        buffer_.append(digits, end);
+        char* at = buffer_.room(24);
+        buffer_.advance(std::to_chars(at, at + 24, static_cast<long long>(value)).ptr);
     } else {
         appendShortest(buffer_, value);
     }
@@ -405,11 +403,15 @@ void TidyFileWriter::appendNumber(TidyKind kind, double value) {
 
 void TidyFileWriter::appendText(std::string_view text) {
     if (kind_ == TidyFileKind::Tsv) {
-        const std::size_t at = buffer_.size();
-        for (char ch : text) buffer_.push_back(ch == '\t' || ch == '\n' || ch == '\r' ? ' ' : ch);
-        if (readsAsFormula(std::string_view(buffer_).substr(at))) {
-            buffer_.insert(buffer_.begin() + static_cast<std::ptrdiff_t>(at), kTextCellMark);
-        }
+        // Tabs and line ends become spaces; the mark goes by the text so made.
+        const auto plain = [](char ch) {
+            return ch == '\t' || ch == '\n' || ch == '\r' ? ' ' : ch;
+        };
+        const char first = text.empty() ? ' ' : plain(text.front());
+        if (readsAsFormula(std::string_view(&first, 1))) buffer_.push_back(kTextCellMark);
+        char* out = buffer_.room(text.size());
+        for (char ch : text) *out++ = plain(ch);
+        buffer_.advance(out);
     } else if (needsQuotes(text)) {
         buffer_.push_back('"');
         if (readsAsFormula(text)) buffer_.push_back(kTextCellMark);
@@ -458,7 +460,7 @@ void TidyFileWriter::writeRow(const TidyRow& row) {
 }
 
 void TidyFileWriter::flush() {
-    file_.write(buffer_);
+    file_.write(buffer_.view());
     buffer_.clear();
 }
 

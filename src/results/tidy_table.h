@@ -31,6 +31,7 @@
 
 #include "calc/row_calculation.h"
 #include "common/atomic_file.h"
+#include "common/text_buffer.h"
 #include "results/row_checks.h"
 #include "spreadsheet/xlsx_stream_writer.h"
 
@@ -111,7 +112,7 @@ class TidyFileWriter {
     XlsxStreamWriter xlsx_;
     TidyRow row_;       // reused from row to row
     std::string text_;  // a text cell being made
-    std::string buffer_;
+    TextBuffer buffer_;
     std::string error_;
     long long rows_ = 0;
 };

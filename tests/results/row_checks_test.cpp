@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "results/row_checks.h"
+#include "test_support.h"
 
 namespace qarv {
 namespace {
@@ -197,6 +198,30 @@ TEST(ChecksFile, HoldsOneLinePerAnalysedBlockWithPlainNumbers) {
         "Total R3+ 2.0000 > 1.00\tMagnesiochromite\t0.0050000000000000044\t"
         "0.4974924774322969\t0.125\t\n";
     EXPECT_EQ(out, want);
+}
+
+// The file writer builds its lines in its own buffer: the same bytes as the
+// lines appended to a string, for every kind of line, over many rows.
+TEST(ChecksFile, WriterWritesTheSameLinesAsAppendChecksLines) {
+    RowResults nearThreshold = oxyRow({{Cr, 1.5}, {Al, 0.5}, {Fe2, 0.501}, {Mg, 0.496}}, 99.5);
+    nearThreshold.oxySampleName = "=Chr\t1";
+    RowResults tie = oxyRow({{Cr, 1}, {Al, 1}, {Fe2, 0.5}, {Mg, 0.5}}, 101);
+    tie.oxySampleName = "tie";
+    const RowResults notShown = oxyRow({{Cr, 1.4}, {Al, 0.6}, {Fe2, 0.7}, {Mg, 0.3}}, 50);
+    const RowResults noSpecies = oxyRow({{Cr, 1}, {Al, 1}, {Fe2, 1}});
+    const RowResults rows[] = {nearThreshold, tie, RowResults{}, notShown, noSpecies};
+
+    test::TempDir dir;
+    ChecksFileWriter writer;
+    ASSERT_TRUE(writer.open(dir.path() / "checks.tsv")) << writer.error();
+    std::string want = checksFileHeader();
+    for (long r = 1; r <= 3000; ++r) {  // past the writer's first flush
+        const RowResults& row = rows[r % std::size(rows)];
+        writer.writeRow(r, row);
+        appendChecksLines(want, r, row, checkRow(row));
+    }
+    ASSERT_TRUE(writer.close()) << writer.error();
+    EXPECT_EQ(test::readFile(dir.path() / "checks.tsv"), want);
 }
 
 }  // namespace

@@ -245,6 +245,34 @@ TEST(TidyFile, TsvHoldsOneHeaderAndOneLinePerAnalysisWithNumbersThatReadBackExac
     EXPECT_EQ(split(lines[3], '\t')[1], "'=cmd|x and more");
 }
 
+// A .tsv text cell has its tabs and line ends made spaces, and is marked
+// by what it then begins with.
+TEST(TidyFile, TsvTextCellsAreOneLineAndMarkedByTheirFirstCharacter) {
+    const struct {
+        const char* name;
+        const char* cell;
+    } cases[] = {
+        {"=cmd|x\tand\nmore", "'=cmd|x and more"},
+        {"\t=x", " =x"},  // begins with a space once the tab is gone
+        {"\r\n", "  "},
+        {"-x", "'-x"},
+        {"@a", "'@a"},
+        {"plain, text", "plain, text"},
+    };
+    test::TempDir dir;
+    std::vector<RowResults> rows;
+    for (const auto& c : cases) {
+        rows.push_back(chromite());
+        rows.back().oxySampleName = c.name;
+    }
+    const std::string text = test::readFile(writeTable(dir.path(), "t.tsv", rows));
+    const std::vector<std::string> lines = split(text, '\n');
+    ASSERT_EQ(lines.size(), std::size(cases) + 2);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(split(lines[i + 1], '\t')[1], cases[i].cell) << cases[i].name;
+    }
+}
+
 TEST(TidyFile, CsvQuotesCellsWithCommasAndMarksFormulaLikeTexts) {
     test::TempDir dir;
     RowResults formula = chromite();

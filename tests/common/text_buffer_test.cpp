@@ -1,0 +1,40 @@
+// TextBuffer grows in place: every growth must keep what was written, and
+// what is written into a room counts only up to where advance() says.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/text_buffer.h"
+
+namespace qarv {
+namespace {
+
+TEST(TextBuffer, KeepsEveryPieceAcrossGrowthsAsAStringWould) {
+    TextBuffer buffer;
+    std::string want;
+    // Pieces of many lengths, one of them longer than any room so far, and
+    // rooms asked for larger than what is then written into them.
+    for (int i = 0; i < 3000; ++i) {
+        const std::string piece(static_cast<std::size_t>(i % 37 == 0 ? 9000 : i % 13),
+                                static_cast<char>('a' + i % 26));
+        buffer += piece;
+        want += piece;
+        buffer.push_back('|');
+        want.push_back('|');
+        char* at = buffer.room(40);
+        std::memcpy(at, "12345", 5);
+        buffer.advance(at + 5);
+        want += "12345";
+    }
+    EXPECT_EQ(buffer.size(), want.size());
+    EXPECT_TRUE(buffer.view() == want);
+    buffer.clear();
+    EXPECT_TRUE(buffer.empty());
+    buffer += "again";
+    EXPECT_EQ(buffer.view(), "again");
+}
+
+}  // namespace
+}  // namespace qarv
