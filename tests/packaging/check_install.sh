@@ -46,7 +46,7 @@ gzip -dc "$usr/share/doc/qarvelion/changelog.gz" 2>/dev/null | head -n 1 | grep 
   fail "changelog.gz is no compressed Debian changelog"
 # Nothing but what belongs to the package.
 extra=$(cd "$usr" && find . -type f -o -type l | grep -v -E \
-  '^\./(bin/qarvelion(-cli|-grapher)?|lib/qarvelion/.*|share/(applications|mime/packages|metainfo|man/man1|bash-completion/completions|qarvelion|doc/qarvelion|icons/hicolor)/.*)$' || true)
+  '^\./(bin/qarvelion(-cli|-grapher)?|lib/qarvelion/.*|share/(applications|mime/packages|metainfo|man/man1|bash-completion/completions|doc-base|lintian/overrides|qarvelion|doc/qarvelion|icons/hicolor)/.*)$' || true)
 [ -z "$extra" ] || fail "unexpected installed files: $extra"
 
 # The command on PATH runs the installed program.
