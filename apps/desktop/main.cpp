@@ -42,16 +42,14 @@ constexpr const char* kUsage =
     "command line program qarvelion-cli calculates files without a window.\n";
 
 // Answers --help and --version; false when the program is to start.
-bool answeredAboutItself(int argc, char** argv, int* status) {
+bool answeredAboutItself(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
-            *status = 0;
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::fputs("qarvelion " QARVELION_VERSION "\n", stdout);
-            *status = 0;
             return true;
         }
     }
@@ -80,8 +78,7 @@ class ExitWhenPainted : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int status = 0;
-    if (answeredAboutItself(argc, argv, &status)) return status;
+    if (answeredAboutItself(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qarvelion"));
     const bool exitWhenShown =
