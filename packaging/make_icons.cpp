@@ -4,6 +4,7 @@
 // spinel crystal of the program's own windows. Writes an icon-theme tree:
 //   OUT/hicolor/<n>x<n>/apps/qarvelion.png, .../apps/qarvelion-grapher.png,
 //   OUT/hicolor/<n>x<n>/mimetypes/application-x-qarvelion-{dor,grf}.png
+//   OUT/hicolor/scalable/apps/qarvelion.svg, the application icon as shapes
 // and touches OUT/icons.stamp when every file is written.
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSvgGenerator>
 #include <cstdio>
 #include <functional>
 
@@ -139,6 +141,22 @@ QImage templateFileIcon(int n) {
     return image;
 }
 
+// The application icon as an SVG drawing: the crystal's shapes, not pixels.
+bool writeScalableIcon(const QString& path) {
+    const int n = 256;
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(n, n));
+    svg.setViewBox(QRect(0, 0, n, n));
+    svg.setTitle(QStringLiteral("Qarvelion"));
+    svg.setDescription(QStringLiteral("A spinel crystal"));
+    QPainter p;
+    if (!p.begin(&svg)) return false;
+    p.setRenderHint(QPainter::Antialiasing);
+    qarv::ui::paintSpinelPicture(p, QRectF(0, 0, n, n));
+    return p.end();
+}
+
 struct Icon {
     const char* context;
     const char* name;
@@ -172,6 +190,13 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
+    }
+    const QString scalable = out + QStringLiteral("/hicolor/scalable/apps");
+    if (!QDir().mkpath(scalable) ||
+        !writeScalableIcon(scalable + QStringLiteral("/qarvelion.svg"))) {
+        std::fprintf(stderr, "qarvelion-make-icons: cannot write %s/qarvelion.svg\n",
+                     qPrintable(scalable));
+        return 1;
     }
     QFile stamp(out + QStringLiteral("/icons.stamp"));
     if (!stamp.open(QIODevice::WriteOnly)) return 1;

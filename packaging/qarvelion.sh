@@ -27,6 +27,11 @@ if [ ! -x "$app/qarvelion" ]; then
   exit 1
 fi
 
+# Questions about the program itself need no work folder.
+case ${1:-} in
+  --help | -h | --version) exec "$app/qarvelion" "$@" ;;
+esac
+
 work=${QARVELION_WORK_DIR:-${HOME:?}/Qarvelion}
 if [ ! -d "$work" ]; then
   mkdir -p "$work"

@@ -6,10 +6,13 @@
 #      57 diagram data files);
 #   2. the desktop program, started through its launcher under Xvfb, shows its
 #      window, and the launcher has made the work folder ~/Qarvelion;
-#   3. the .grf type is known and its default application is the diagram
+#   3. the commands answer --version and --help (without a display), man
+#      shows their manual pages, and the AppStream metainfo is valid;
+#   4. the .grf type is known and its default application is the diagram
 #      viewer's desktop entry, and the desktop's "open" of a template in the
-#      work folder starts the viewer with that template (a recording stand-in
-#      takes the viewer's place).
+#      work folder starts the viewer with that template, as the open of an
+#      analysis file (.dor) starts the program with it (recording stand-ins
+#      take their places).
 # Slow (minutes): not part of the test suite. Run as root.
 #
 # Usage: bash scripts/check-package.sh [PACKAGE.deb]
@@ -135,9 +138,27 @@ echo "results.tsv: $rows calculated rows; diagram data files: $dats"
 [ "$rows" -gt 0 ] || fail "results.tsv holds no calculated row"
 [ "$dats" -eq 57 ] || fail "expected 57 diagram data files, found $dats"
 
-step "Installing the checking tools (Xvfb, xwininfo, the MIME lookup of xdg-utils)"
-in_root apt-get install -y -q --no-install-recommends xvfb x11-utils libfile-mimeinfo-perl \
+step "Installing the checking tools (Xvfb, xwininfo, the MIME lookup of xdg-utils, man, appstream)"
+in_root apt-get install -y -q --no-install-recommends xvfb x11-utils libfile-mimeinfo-perl man-db appstream \
   >>"$scratch/apt.log" 2>&1 || fail "installing the checking tools (see $scratch/apt.log)"
+
+step "--version, --help, the manual pages and the AppStream metainfo"
+version=$(dpkg-deb -f "$deb" Version)
+for program in qarvelion qarvelion-cli qarvelion-grapher; do
+  [ -e "$root/usr/bin/$program" ] || continue
+  answer=$(in_root sh -c "HOME=/check/nohome $program --version" 2>&1) || fail "$program --version: $answer"
+  [ "$answer" = "$program $version" ] || fail "$program --version says '$answer'"
+  in_root sh -c "HOME=/check/nohome $program --help" >"$scratch/help.log" 2>&1 ||
+    { cat "$scratch/help.log"; fail "$program --help without a display"; }
+  in_root sh -c "MANPAGER=cat MANWIDTH=80 man $program" >"$scratch/man.log" 2>&1 ||
+    { cat "$scratch/man.log"; fail "man $program"; }
+  grep -q "^NAME" "$scratch/man.log" || fail "man $program shows no page"
+  echo "$answer: --help and man $program ($(wc -l <"$scratch/man.log") lines) work"
+done
+[ ! -e "$root/check/nohome" ] || fail "--version or --help made a work folder"
+in_root sh -c 'appstreamcli validate --no-net /usr/share/metainfo/*.metainfo.xml' >"$scratch/appstream.log" 2>&1 ||
+  { cat "$scratch/appstream.log"; fail "appstreamcli validate"; }
+echo "appstreamcli validate: $(tail -n 1 "$scratch/appstream.log")"
 
 step "qarvelion under Xvfb"
 cat >"$root/check/window.sh" <<'EOF'
@@ -197,20 +218,25 @@ printf '"a\tb"\r\n' >"$work/example.dor"
 echo "filetype .grf: $(xdg-mime query filetype "$work/MgFeCrAl100_1.grf")"
 echo "filetype .dor: $(xdg-mime query filetype "$work/example.dor")"
 echo "default for application/x-qarvelion-grf: $(xdg-mime query default application/x-qarvelion-grf)"
+echo "default for application/x-qarvelion-dor: $(xdg-mime query default application/x-qarvelion-dor)"
 # The stand-in answers to the name the desktop entry runs and records what
 # it was given and where it was started.
 mkdir -p /check/standin
-cat >/check/standin/qarvelion-grapher <<'STANDIN'
-#!/bin/sh
-printf '%s\n%s\n' "$PWD" "$*" >/check/standin/called
-STANDIN
-chmod +x /check/standin/qarvelion-grapher
+for program in qarvelion-grapher qarvelion; do
+  printf '#!/bin/sh\nprintf "%%s\\n%%s\\n" "$PWD" "$*" >/check/standin/called\n' >/check/standin/$program
+  chmod +x /check/standin/$program
+done
 rm -f /check/standin/called
 # As the results window's Graph menu does: a bare template name, resolved in
 # the program's working folder.
 (cd "$work" && PATH=/check/standin:$PATH xdg-open "$work/MgFeCrAl100_1.grf") || echo "xdg-open failed"
 for i in $(seq 50); do [ -f /check/standin/called ] && break; sleep 0.1; done
 echo "the open started: $(tr '\n' ' ' </check/standin/called 2>/dev/null || echo nothing)"
+# A double-click on an analysis file.
+rm -f /check/standin/called
+(cd "$HOME" && PATH=/check/standin:$PATH xdg-open "$work/example.dor") || echo "xdg-open failed"
+for i in $(seq 50); do [ -f /check/standin/called ] && break; sleep 0.1; done
+echo "the open of example.dor started: $(sed -n 2p /check/standin/called 2>/dev/null || echo nothing)"
 EOF
 in_root sh /check/mime.sh | tee "$scratch/mime.log"
 grep -q '^filetype .grf: application/x-qarvelion-grf$' "$scratch/mime.log" || fail "the .grf type"
@@ -223,6 +249,10 @@ if [ -e "$root/usr/share/applications/qarvelion-grapher.desktop" ]; then
 else
   echo "this package has no diagram viewer: its association is not checked"
 fi
+grep -q '^default for application/x-qarvelion-dor: qarvelion.desktop$' "$scratch/mime.log" ||
+  fail "the default application for .dor"
+grep -q '^the open of example.dor started: /check/mimehome/Qarvelion/example.dor$' "$scratch/mime.log" ||
+  fail "the desktop's open of an analysis file did not start the program with it"
 
 step "Removing the package"
 in_root apt-get remove -y -q qarvelion >>"$scratch/apt.log" 2>&1 || fail "apt-get remove"

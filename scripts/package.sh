@@ -9,7 +9,12 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=${1:-build-package}
 bash scripts/install-deps.sh
+# Debian's build flags with all hardening features: fortified functions,
+# stack protector, read-only relocations bound at start (relro, bindnow).
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
   -DQARVELION_BUILD_TESTS=OFF -DQARVELION_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 mkdir -p out/package

@@ -27,7 +27,7 @@ constexpr const char* kUsage =
     R"USAGE(Usage: qarvelion-cli calc FILE [--out DIR] [--xlsx RESULTS.xlsx] [--tidy TABLE]
        qarvelion-cli batch INPUT... [--out DIR] [--results FILE.tsv|.csv|.xlsx]
                            [--separator ','|';'|tab] [--decimal '.'|','] [--tidy TABLE]
-       qarvelion-cli --help
+       qarvelion-cli --help | --version
 
 FILE is an analysis file (.dor), a workbook (.xlsx, .xls, .ods or .fods,
 told apart by content whatever the name) or delimited text (.csv, .tsv),
@@ -401,6 +401,10 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         out << kUsage;
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        out << "qarvelion-cli " QARVELION_VERSION "\n";
         return kExitOk;
     }
     if (args[0] == "batch") return batch(args, out, err, settings);

@@ -2,6 +2,9 @@
 // analysis file named on its command line (as the desktop names the file
 // the user double-clicked).
 //
+// --help and --version are answered before the application object is made,
+// so that they need no display.
+//
 // With the option --exit-when-shown it quits as soon as that window has been
 // painted for the first time; the start-up benchmark times the whole process
 // run that way, from launch to first shown window (and the exit after it).
@@ -13,6 +16,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 #include "ui/app_context.h"
 #include "ui/data_entry_window.h"
@@ -20,6 +24,37 @@
 namespace {
 
 constexpr char kExitWhenShown[] = "--exit-when-shown";
+
+constexpr const char* kUsage =
+    "Usage: qarvelion [FILE.dor]\n"
+    "       qarvelion --help | --version\n"
+    "\n"
+    "Starts Qarvelion on its data-entry window and opens the analysis file\n"
+    "FILE.dor when one is given. The command qarvelion runs the program in the\n"
+    "work folder ~/Qarvelion (or the folder named by QARVELION_WORK_DIR), which\n"
+    "it makes when missing and fills with the diagram templates; the diagram\n"
+    "data files of every calculation are written there.\n"
+    "\n"
+    "  --help     show this text and quit\n"
+    "  --version  show the program's version and quit\n"
+    "\n"
+    "Qt's own options (such as -platform NAME) are accepted as well. The\n"
+    "command line program qarvelion-cli calculates files without a window.\n";
+
+// Answers --help and --version; false when the program is to start.
+bool answeredAboutItself(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("qarvelion " QARVELION_VERSION "\n", stdout);
+            return true;
+        }
+    }
+    return false;
+}
 
 // Quits the application once the watched window has painted itself.
 class ExitWhenPainted : public QObject {
@@ -43,6 +78,7 @@ class ExitWhenPainted : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answeredAboutItself(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qarvelion"));
     const bool exitWhenShown =

@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
     bool names = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--version") {
+            std::fputs("qarvelion-grapher " QARVELION_VERSION "\n", stdout);
+            return 0;
+        }
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;

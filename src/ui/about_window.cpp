@@ -21,7 +21,10 @@ const QString kCredits = QStringLiteral(
     "Qarvelion, version " QARVELION_VERSION
     "\n\nWritten by the Qarvelion developers.\n"
     "Formula recalculation on 3 cations and 4 oxygens (Fe3+ after Droop, 1987), "
-    "S = 4 and Se = 4; species after the IMA (2019) nomenclature of the spinel supergroup.");
+    "S = 4 and Se = 4; species after the IMA (2019) nomenclature of the spinel supergroup.\n\n"
+    "Qarvelion is free software under the GNU General Public License, version 3 or later; "
+    "it comes with no warranty. The licences of the program and of the data it carries "
+    "are listed in /usr/share/doc/qarvelion/copyright.");
 const QString kCitation = QStringLiteral(
     "When you publish results calculated with Qarvelion, please cite:\n\n"
     "The Qarvelion developers: Qarvelion, a program for the recalculation and "

@@ -967,6 +967,10 @@ qreal screenRatio() {
 
 }  // namespace
 
+void paintSpinelPicture(QPainter& painter, const QRectF& area) {
+    paintSpinel(painter, area);
+}
+
 QPixmap spinelPicture(int size) {
     return spinelPicture(size, screenRatio());
 }

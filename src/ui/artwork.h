@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+class QPainter;
+class QRectF;
+
 namespace qarv::ui {
 
 // A spinel crystal (an octahedron), for the windows' decorative pictures.
@@ -17,6 +20,10 @@ QPixmap spinelPicture(int size);
 // The same picture for an explicit device pixel ratio: the pixmap holds
 // size*dpr pixels and reports `dpr` as its device pixel ratio.
 QPixmap spinelPicture(int size, qreal dpr);
+
+// The same picture drawn as shapes into `area` of any paint device (the
+// scalable application icon is drawn this way).
+void paintSpinelPicture(QPainter& painter, const QRectF& area);
 
 // The icon for a toolbar command, by its tip text's meaning: "new", "open",
 // "save", "close", "exit", "cut", "copy", "paste", "delete", "selectAll",

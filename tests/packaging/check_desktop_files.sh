@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop entries and the file types are valid, the .grf type's default
-# application is the diagram viewer's entry, and every icon they name is
-# drawn by the build.
+# application is the diagram viewer's entry and the .dor type's the program's,
+# opening a file of either type starts that program on it, and every icon they
+# name is drawn by the build (the application icon also as SVG).
 # Usage: check_desktop_files.sh PACKAGING_SOURCE_FOLDER ICON_FOLDER
 set -euo pipefail
 src=$1 icons=$2
@@ -44,34 +45,50 @@ grep -qx 'Exec=qarvelion %f' "$src/qarvelion.desktop" ||
 if command -v xdg-mime >/dev/null; then
   home=$data/home
   mkdir -p "$home"
-  answer=$(HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_DATA_DIRS=$data \
-    XDG_CURRENT_DESKTOP= DE= xdg-mime query default application/x-qarvelion-grf)
-  [ "$answer" = qarvelion-grapher.desktop ] || fail "xdg-mime names '$answer' for .grf"
+  session() {
+    env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+      XDG_DATA_DIRS="$data" XDG_CURRENT_DESKTOP= DE= "$@"
+  }
+  # Each file type, the entry that opens it, and the program that entry runs.
+  types=('application/x-qarvelion-grf qarvelion-grapher.desktop qarvelion-grapher MgFeCrAl100_1.grf'
+    'application/x-qarvelion-dor qarvelion.desktop qarvelion example.dor')
+  for row in "${types[@]}"; do
+    read -r type entry program file <<<"$row"
+    answer=$(session xdg-mime query default "$type")
+    [ "$answer" = "$entry" ] || fail "xdg-mime names '$answer' for $type"
+  done
 
-  # The desktop's open of a template, as the results window's Graph menu
-  # asks for it, starts the diagram viewer on that template. A recording
-  # stand-in answers to the viewer's name; xdg-open looks for a file type's
-  # application only when there is a display, and nothing is drawn here.
-  # Outside a desktop session xdg-open knows file types by their names only
-  # through mimetype (libfile-mimeinfo-perl), which the package depends on.
+  # The desktop's open of a file, as a double-click or the results window's
+  # Graph menu asks for it, starts the type's program on that file. A
+  # recording stand-in answers to the program's name; xdg-open looks for a
+  # file type's application only when there is a display, and nothing is
+  # drawn here. Outside a desktop session xdg-open knows file types by their
+  # names only through mimetype (libfile-mimeinfo-perl), which the package
+  # depends on.
   if mimetype --version >/dev/null 2>&1; then
     mkdir -p "$data/standin" "$data/work"
-    cat >"$data/standin/qarvelion-grapher" <<STANDIN
+    for row in "${types[@]}"; do
+      read -r type entry program file <<<"$row"
+      rm -f "$data/standin/called"
+      cat >"$data/standin/$program" <<STANDIN
 #!/bin/sh
 printf '%s\n' "\$*" >"$data/standin/called"
 STANDIN
-    chmod +x "$data/standin/qarvelion-grapher"
-    printf 'qarvelion-template 1\n' >"$data/work/MgFeCrAl100_1.grf"
-    (cd "$data/work" && HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
-      XDG_DATA_DIRS=$data XDG_CURRENT_DESKTOP= DE= DISPLAY=${DISPLAY:-:99} BROWSER=false \
-      PATH="$data/standin:$PATH" xdg-open "$data/work/MgFeCrAl100_1.grf" >/dev/null 2>&1) || true
-    for _ in $(seq 50); do [ -f "$data/standin/called" ] && break; sleep 0.1; done
-    called=$(cat "$data/standin/called" 2>/dev/null || echo nothing)
-    [ "$called" = "$data/work/MgFeCrAl100_1.grf" ] ||
-      fail "opening a template started '$called', not the diagram viewer on it"
+      chmod +x "$data/standin/$program"
+      printf 'a %s file\n' "$type" >"$data/work/$file"
+      (cd "$data/work" && session DISPLAY=${DISPLAY:-:99} BROWSER=false \
+        PATH="$data/standin:$PATH" xdg-open "$data/work/$file" >/dev/null 2>&1) || true
+      for _ in $(seq 50); do [ -f "$data/standin/called" ] && break; sleep 0.1; done
+      called=$(cat "$data/standin/called" 2>/dev/null || echo nothing)
+      [ "$called" = "$data/work/$file" ] ||
+        fail "opening $file started '$called', not $program on it"
+    done
   else
-    echo "note: mimetype is not installed, the open of a template is not tried"
+    echo "note: mimetype is not installed, the open of a file is not tried"
   fi
 fi
+# The application icon also as a drawing for any size.
+grep -q '<svg' "$icons/hicolor/scalable/apps/qarvelion.svg" 2>/dev/null ||
+  fail "the scalable application icon is not drawn"
 [ $failed -eq 0 ] && echo "desktop entries, file types and icons are in order"
 exit $failed

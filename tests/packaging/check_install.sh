@@ -36,12 +36,17 @@ done
 for f in share/applications/qarvelion.desktop share/mime/packages/qarvelion.xml \
   share/icons/hicolor/48x48/apps/qarvelion.png share/icons/hicolor/256x256/apps/qarvelion.png \
   share/icons/hicolor/48x48/mimetypes/application-x-qarvelion-grf.png \
-  share/qarvelion/example.dor share/doc/qarvelion/html/index.html share/doc/qarvelion/html/style.css; do
+  share/qarvelion/example.dor share/doc/qarvelion/html/index.html share/doc/qarvelion/html/style.css \
+  share/doc/qarvelion/copyright share/doc/qarvelion/changelog.gz \
+  share/icons/hicolor/scalable/apps/qarvelion.svg share/man/man1/qarvelion-cli.1.gz \
+  share/man/man1/qarvelion.1.gz share/bash-completion/completions/qarvelion-cli; do
   [ -s "$usr/$f" ] || fail "$f is not installed"
 done
+gzip -dc "$usr/share/doc/qarvelion/changelog.gz" 2>/dev/null | head -n 1 | grep -q '^qarvelion (' ||
+  fail "changelog.gz is no compressed Debian changelog"
 # Nothing but what belongs to the package.
 extra=$(cd "$usr" && find . -type f -o -type l | grep -v -E \
-  '^\./(bin/qarvelion(-cli|-grapher)?|lib/qarvelion/.*|share/(applications|mime/packages|qarvelion|doc/qarvelion|icons/hicolor)/.*)$' || true)
+  '^\./(bin/qarvelion(-cli|-grapher)?|lib/qarvelion/.*|share/(applications|mime/packages|metainfo|man/man1|bash-completion/completions|doc-base|lintian/overrides|qarvelion|doc/qarvelion|icons/hicolor)/.*)$' || true)
 [ -z "$extra" ] || fail "unexpected installed files: $extra"
 
 # The command on PATH runs the installed program.
