@@ -294,21 +294,37 @@ Box boxOf(const SceneText& t) {
 }
 
 // Field labels moved up or down by a line or a few where they would cover
-// another field label or a sample's name; one that finds no free place
-// stays where its field puts it.
+// another field label, a sample's name or a label of the axes; one that
+// finds no free place stays where its field puts it.
 void spreadFieldLabels(PlotScene& s) {
+    // Sample names, tick and apex labels stay; field labels keep off them.
     std::vector<Box> taken;
     for (const SceneText& t : s.texts)
-        if (t.role == TextRole::SampleName) taken.push_back(boxOf(t));
+        if (t.role != TextRole::FieldLabel && t.role != TextRole::Message && t.angle == 0)
+            taken.push_back(boxOf(t));
     for (SceneText& t : s.texts) {
         if (t.role != TextRole::FieldLabel) continue;
+        // Inside the picture first.
+        const Box start = boxOf(t);
+        if (start.right > s.width - 2) t.at.x -= start.right - (s.width - 2);
+        if (start.left < 2) t.at.x += 2 - start.left;
         const Box home = boxOf(t);
-        const double step = t.size * 1.25;
-        for (double k : {0.0, 1.0, -1.0, 2.0, -2.0, 3.0, -3.0}) {
-            const Box b{home.left, home.top + k * step, home.right, home.bottom + k * step};
+        // The nearest free place of a few lines up or down, or half a label
+        // aside, that keeps the label inside the picture.
+        const double step = t.size * 1.25, aside = (home.right - home.left) * 0.6;
+        std::vector<ScenePoint> moves;
+        for (int k = -3; k <= 3; ++k)
+            for (double dx : {0.0, aside, -aside}) moves.push_back({dx, k * step});
+        std::stable_sort(moves.begin(), moves.end(), [](const ScenePoint& a, const ScenePoint& b) {
+            return std::hypot(a.x, a.y) < std::hypot(b.x, b.y);
+        });
+        for (const ScenePoint& m : moves) {
+            const Box b{home.left + m.x, home.top + m.y, home.right + m.x, home.bottom + m.y};
+            if (b.left < 0 || b.right > s.width) continue;
             if (std::none_of(taken.begin(), taken.end(),
                              [&](const Box& o) { return o.meets(b); })) {
-                t.at.y += k * step;
+                t.at.x += m.x;
+                t.at.y += m.y;
                 break;
             }
         }
