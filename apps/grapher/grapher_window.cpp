@@ -138,6 +138,7 @@ GrapherWindow::GrapherWindow(std::filesystem::path templatePath,
     auto* scroll = new QScrollArea(fieldPanel_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
     fieldList_ = new QVBoxLayout(list);
     fieldList_->setContentsMargins(0, 0, 0, 0);
@@ -204,6 +205,7 @@ GrapherWindow::GrapherWindow(std::filesystem::path templatePath,
                                           [this, dpi] { setExportSize(printSize_, dpi); });
         a->setCheckable(true);
         a->setData(dpi);
+        a->setProperty("dpi", true);
         dpis->addAction(a);
     }
     setExportSize(printSize_, dpi_);
@@ -260,7 +262,9 @@ void GrapherWindow::rebuildFieldSetBoxes() {
             if (origin == FieldOrigin::User) text += tr(" (yours)");
             auto* box = new QCheckBox(text, group);
             box->setProperty("fieldSet", QString::fromStdString(e.name));
-            box->setToolTip(QString::fromStdString(e.source));
+            // The whole name, should the panel cut it.
+            box->setToolTip(QString::fromStdString(e.name) + QStringLiteral("\n") +
+                            QString::fromStdString(e.source));
             bool shown = e.shown;
             for (const auto& [name, on] : chosen_)
                 if (name == e.name) shown = on;
@@ -303,7 +307,7 @@ void GrapherWindow::setExportSize(const PrintSize& size, int dpi) {
         (size.widthCm == 0 || size.widthCm == kSingleColumnCm || size.widthCm == kDoubleColumnCm);
     for (QAction* a : sizeMenu_->actions()) {
         if (!a->isCheckable()) continue;
-        if (a->text().contains(QStringLiteral("dpi"))) {
+        if (a->property("dpi").toBool()) {
             a->setChecked(a->data().toInt() == dpi);
         } else {
             const double w = a->data().toDouble();

@@ -295,7 +295,7 @@ class GrapherWindowTest : public QObject {
         QAction* dpiAction = nullptr;
         for (QAction* a : window.exportSizeMenu()->actions()) {
             if (!a->isCheckable()) continue;
-            if (a->text().contains(QStringLiteral("dpi"))) {
+            if (a->property("dpi").toBool()) {
                 if (a->data().toInt() == dpi) dpiAction = a;
             } else {
                 sizes << a;
