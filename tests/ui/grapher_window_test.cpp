@@ -13,6 +13,7 @@
 
 #include "diagrams/diagram_catalogue.h"
 #include "diagrams/diagram_template.h"
+#include "grapher_fixtures.h"
 #include "grapher_window.h"
 #include "ui_fakes.h"
 
@@ -153,18 +154,7 @@ class GrapherWindowTest : public QObject {
     void legendCheckBoxesChooseTheLayersDrawn() {
         test::TempDir work;
         // Two published sets, one shown as the diagram opens.
-        DiagramTemplate t;
-        for (const DiagramEntry& e : diagramCatalogue())
-            if (e.templateFile == "Fe3CrAl_3.grf") t = templateForEntry(e);
-        for (const char* name : {"Stevens", "Komatiites"})
-            t.panels[0].fieldSets.push_back(
-                {name,
-                 "a source",
-                 "",
-                 FieldOrigin::Published,
-                 name == std::string("Stevens"),
-                 {{"F", {1, 1, 1}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}}}}});
-        test::writeFile(work.path() / "Fe3CrAl_3.grf", writeTemplate(t));
+        test::writeTemplateWithTwoSets(work.path());
         test::writeFile(
             work.path() / "Fe3CrAl.dat",
             std::string(kTernaryHeader) + "x             0.1           1.4           0.4\r\n");
