@@ -11,12 +11,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -127,14 +129,16 @@ GrapherWindow::GrapherWindow(std::filesystem::path templatePath,
     fieldsNote_->setWordWrap(true);
     fieldsNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     panel->addWidget(fieldsNote_);
-    auto* buttons = new QHBoxLayout;
-    auto* all = new QPushButton(tr("Show &all"), fieldPanel_);
-    auto* none = new QPushButton(tr("Show n&one"), fieldPanel_);
+    showButtons_ = new QWidget(fieldPanel_);
+    auto* buttons = new QHBoxLayout(showButtons_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto* all = new QPushButton(tr("Show &all"), showButtons_);
+    auto* none = new QPushButton(tr("Show n&one"), showButtons_);
     connect(all, &QPushButton::clicked, this, [this] { showAllFieldSets(true); });
     connect(none, &QPushButton::clicked, this, [this] { showAllFieldSets(false); });
     buttons->addWidget(all);
     buttons->addWidget(none);
-    panel->addLayout(buttons);
+    panel->addWidget(showButtons_);
     auto* scroll = new QScrollArea(fieldPanel_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -279,6 +283,10 @@ void GrapherWindow::rebuildFieldSetBoxes() {
         none->setWordWrap(true);
         fieldList_->addWidget(none);
     }
+    // Without sets to choose the panel only says so, and leaves the
+    // diagram more room.
+    showButtons_->setVisible(!sets.empty());
+    fieldPanel_->setFixedWidth(sets.empty() ? 190 : 280);
     fieldList_->addStretch(1);
     fieldSetsToggled();
 }
@@ -297,6 +305,25 @@ void GrapherWindow::fieldSetsToggled() {
         if (box->isChecked()) shown.push_back(name);
     }
     plot_->setFieldSets(std::move(shown));
+    // Each shown set's box wears the colour its layer is drawn in, as the
+    // legend below the diagram does.
+    const PlotScene& scene = plot_->scene();
+    for (QCheckBox* box : fieldBoxes_) {
+        const std::string name = box->property("fieldSet").toString().toStdString();
+        QPixmap swatch(22, 12);
+        swatch.fill(Qt::transparent);
+        for (const SceneLayer& layer : scene.layers) {
+            if (layer.name != name) continue;
+            QPainter painter(&swatch);
+            const std::string_view colour = fieldColour(layer.colour);
+            painter.setPen(QPen(
+                QColor(QString::fromLatin1(colour.data(), static_cast<qsizetype>(colour.size()))),
+                3));
+            painter.drawLine(1, 6, 21, 6);
+            break;
+        }
+        box->setIcon(QIcon(swatch));
+    }
 }
 
 void GrapherWindow::setExportSize(const PrintSize& size, int dpi) {

@@ -98,6 +98,7 @@ class GrapherWindow : public QMainWindow {
     QMenu* sizeMenu_ = nullptr;
     QWidget* fieldPanel_ = nullptr;
     QVBoxLayout* fieldList_ = nullptr;
+    QWidget* showButtons_ = nullptr;
     QLabel* fieldsNote_ = nullptr;
     std::vector<QCheckBox*> fieldBoxes_;
     // The size and resolution of exported pictures (File > Export Size).

@@ -208,8 +208,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "qarvelion-grapher: %s: %s of %s\n", path.c_str(),
                          qarv::sampleCount(doc.data.points.size()).c_str(),
                          doc.diagram.dataFile.c_str());
-            if (scene.unplaceable > 0)
-                std::fprintf(stderr, "qarvelion-grapher: %s\n", scene.legend.back().text.c_str());
+            for (const qarv::LegendEntry& e : scene.legend)
+                if (e.symbol == qarv::LegendSymbol::HollowMarker)
+                    std::fprintf(stderr, "qarvelion-grapher: %s\n", e.text.c_str());
         }
         return 0;
     }

@@ -139,7 +139,7 @@ void paintScene(QPainter& painter, const PlotScene& scene) {
                 painter.setPen(fieldPen(scene, e.layer, 90));
                 painter.drawLine(QPointF(x, e.at.y), QPointF(x + kLegendSwatch, e.at.y));
             }
-        } else {
+        } else if (e.symbol != LegendSymbol::More) {
             paintMarker(painter, {e.at.x + kMarkerRadius + 1, e.at.y},
                         e.symbol == LegendSymbol::HollowMarker);
         }

@@ -227,8 +227,29 @@ struct Footer {
     double height = 0;
 };
 
+// Places the entries in rows across the picture; the number of rows.
+int flowLegend(std::vector<LegendEntry>& legend, double left, double right) {
+    double x = left;
+    int row = 0;
+    for (LegendEntry& e : legend) {
+        const double symbol = legendSymbolWidth(e);
+        const double w = symbol + 6 + textWidth(e.text, kLegendTextSize);
+        if (x > left && x + w > right) {
+            x = left;
+            ++row;
+        }
+        const double y = kLegendRow * (row + 0.5);
+        e.at = {x, y};
+        e.textAt = {x + symbol + 6, y};
+        x += w + kLegendGap;
+    }
+    return row + 1;
+}
+
+// A legend of at most `maxRows` rows names the layers that fit and how
+// many more are drawn.
 Footer layoutFooter(const DiagramTemplate& t, const DiagramData& data, double width,
-                    std::size_t unplaceableSamples) {
+                    std::size_t unplaceableSamples, int maxRows) {
     Footer f;
     f.legend.push_back({LegendSymbol::Marker, {}, {}, sampleCount(data.points.size())});
     const std::vector<SceneLayer> layers = layersOf(t);
@@ -252,20 +273,26 @@ Footer layoutFooter(const DiagramTemplate& t, const DiagramData& data, double wi
              sampleCount(unplaceableSamples) + " cannot be placed: " + unplaceableReason(t)});
     // Entries flow into rows across the picture.
     const double left = kFooterInset + 6, right = width - kFooterInset;
-    double x = left;
-    int row = 0;
-    for (LegendEntry& e : f.legend) {
-        const double symbol = legendSymbolWidth(e);
-        const double w = symbol + 6 + textWidth(e.text, kLegendTextSize);
-        if (x > left && x + w > right) {
-            x = left;
-            ++row;
-        }
-        const double y = kLegendRow * (row + 0.5);
-        e.at = {x, y};
-        e.textAt = {x + symbol + 6, y};
-        x += w + kLegendGap;
+    int rows = flowLegend(f.legend, left, right);
+    std::size_t more = 0;
+    while (rows > maxRows) {
+        // The last layer's entry gives way to a count of those left out.
+        auto last = std::find_if(f.legend.rbegin(), f.legend.rend(), [](const LegendEntry& e) {
+            return e.symbol == LegendSymbol::Layer;
+        });
+        if (last == f.legend.rend()) break;
+        f.legend.erase(std::next(last).base());
+        ++more;
+        std::vector<LegendEntry> shown = f.legend;
+        shown.push_back(
+            {LegendSymbol::More,
+             {},
+             {},
+             "and " + std::to_string(more) + (more == 1 ? " more field set" : " more field sets")});
+        rows = flowLegend(shown, left, right);
+        if (rows <= maxRows) f.legend = std::move(shown);
     }
+    const int row = rows - 1;
     const double fileWidth = textWidth(t.dataFile, kSampleNameSize) + 16;
     for (const std::string& credit : creditsOf(t))
         for (std::string& line :
@@ -810,7 +837,12 @@ PlotScene buildScene(const DiagramTemplate& t, const DiagramData& data, const Pl
     PlotScene s;
     s.width = std::max(100.0, options.width);
     s.height = options.height > 0 ? std::max(100.0, options.height) : naturalHeight(t, s.width);
-    Footer footer = layoutFooter(t, data, s.width, unplaceableSamples);
+    // A picture of fixed size keeps most of its height for the
+    // diagram; an export grows by its legend.
+    const int maxRows = options.footerGrows
+                            ? std::numeric_limits<int>::max()
+                            : std::max(2, static_cast<int>(s.height / 6 / kLegendRow));
+    Footer footer = layoutFooter(t, data, s.width, unplaceableSamples, maxRows);
     // The room the diagram always had below it for one line of footer.
     constexpr double kOneLine = kCreditRow + 8;
     if (options.footerGrows) s.height += std::max(0.0, footer.height - kOneLine);
@@ -839,6 +871,7 @@ PlotScene buildScene(const DiagramTemplate& t, const DiagramData& data, const Pl
 }  // namespace
 
 double legendSymbolWidth(const LegendEntry& entry) {
+    if (entry.symbol == LegendSymbol::More) return 0;
     if (entry.symbol != LegendSymbol::Layer) return 2 * kMarkerRadius + 2;
     return entry.contours ? 2 * kLegendSwatch + kLegendSwatchGap : kLegendSwatch;
 }
@@ -986,7 +1019,7 @@ std::string writeSvg(const PlotScene& s) {
                            coord(x + kLegendSwatch) + "\" y2=\"" + coord(y) + "\" stroke=\"" +
                            colour + "\" stroke-width=\"1\" stroke-dasharray=\"5 3\"/>\n";
                 }
-            } else {
+            } else if (e.symbol != LegendSymbol::More) {
                 out += "<circle cx=\"" + coord(e.at.x + kMarkerRadius + 1) + "\" cy=\"" + coord(y) +
                        "\" r=\"" + coord(kMarkerRadius) + "\" " +
                        std::string(e.symbol == LegendSymbol::HollowMarker ? kHollowMarkerStyle

@@ -93,8 +93,9 @@ struct PanelGeometry {
 // An entry of the legend below the diagram: the data's marker, a field
 // layer's swatch (a solid line, and a dashed one beside it where the layer
 // has 50 % and 90 % contours), or the hollow marker of the points that
-// cannot be placed.
-enum class LegendSymbol { Marker, HollowMarker, Layer };
+// cannot be placed; or no symbol, for the count of layers a picture of
+// fixed size has no room to name.
+enum class LegendSymbol { Marker, HollowMarker, Layer, More };
 
 struct LegendEntry {
     LegendSymbol symbol = LegendSymbol::Marker;

@@ -113,6 +113,41 @@ TEST(Legend, NamesTheDataTheShownLayersAndTheUsersOwn) {
     EXPECT_NE(svg.find("stroke-dasharray=\"5 3\"/>\n<text"), std::string::npos);  // 90 % swatch
 }
 
+TEST(Legend, AWindowNamesTheLayersItHasRoomForAndCountsTheRest) {
+    DiagramTemplate t = templateOf("Fe3CrAl_3.grf");
+    for (int i = 0; i < 32; ++i)
+        t.panels[0].fieldSets.push_back(setOf("Rock setting number " + std::to_string(i + 1),
+                                              FieldOrigin::Published, true, true, true));
+    const DiagramData data = dataOf({{1, 1, 1}, {-1, 0, 0}}, 3);
+    PlotOptions window;  // 800 x 640, as a window draws it
+    const PlotScene s = buildPlotScene(t, data, window);
+    int named = 0;
+    double top = s.height;
+    for (const LegendEntry& e : s.legend) {
+        named += e.symbol == LegendSymbol::Layer;
+        top = std::min(top, e.at.y - kLegendTextSize);
+    }
+    EXPECT_GT(named, 0);
+    EXPECT_LT(named, 32);
+    EXPECT_GE(top, s.height * 0.7);  // the diagram keeps most of the picture
+    const LegendEntry* more = entryWith(s, "more field sets");
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text, "and " + std::to_string(32 - named) + " more field sets");
+    EXPECT_EQ(more->symbol, LegendSymbol::More);
+    // What cannot be placed is never left out; every layer is still drawn.
+    EXPECT_NE(entryWith(s, "1 sample cannot be placed"), nullptr);
+    EXPECT_EQ(s.layers.size(), 32u);
+
+    // An export grows instead and names them all.
+    PlotOptions exported;
+    exported.footerGrows = true;
+    const PlotScene grown = buildPlotScene(t, data, exported);
+    named = 0;
+    for (const LegendEntry& e : grown.legend) named += e.symbol == LegendSymbol::Layer;
+    EXPECT_EQ(named, 32);
+    EXPECT_EQ(entryWith(grown, "more field set"), nullptr);
+}
+
 // Points that cannot be placed are counted in the legend by sample, with
 // the reason that fits the diagram; nothing of them reaches a picture as
 // "nan" or "inf".
