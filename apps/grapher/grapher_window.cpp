@@ -1,5 +1,7 @@
 #include "grapher_window.h"
 
+#include "export_size_dialog.h"
+
 #include "diagrams/diagram_fields.h"
 
 #include <algorithm>
@@ -8,14 +10,13 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QIcon>
-#include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
@@ -164,7 +165,7 @@ GrapherWindow::GrapherWindow(std::filesystem::path templatePath,
     file->addAction(tr("Export as &SVG..."), this, [this] { exportAs(ExportFormat::Svg); });
     file->addAction(tr("Export as P&DF..."), this, [this] { exportAs(ExportFormat::Pdf); });
     // The printed size of the exports: a journal's column, or the user's.
-    sizeMenu_ = file->addMenu(tr("Export &Size"));
+    sizeMenu_ = file->addMenu(tr("Export Si&ze"));
     auto* sizes = new QActionGroup(this);
     auto* dpis = new QActionGroup(this);
     struct SizeChoice {
@@ -182,24 +183,8 @@ GrapherWindow::GrapherWindow(std::filesystem::path templatePath,
         a->setData(c.widthCm);
         sizes->addAction(a);
     }
-    QAction* custom = sizeMenu_->addAction(tr("&Custom Size..."), this, [this] {
-        bool ok = false;
-        const QString text = QInputDialog::getText(
-            this, tr("Custom Size"), tr("Width, or width x height, in cm (e.g. 12 or 12x9):"),
-            QLineEdit::Normal, QString(), &ok);
-        if (!ok) {
-            setExportSize(printSize_, dpi_);  // the check marks as they were
-            return;
-        }
-        const PrintSizeParse parsed = parsePrintSize(text.toStdString());
-        if (!parsed.ok()) {
-            platform_.messages->show(this, QStringLiteral("Qarvelion Grapher"),
-                                     QString::fromStdString(parsed.error));
-            setExportSize(printSize_, dpi_);
-            return;
-        }
-        setExportSize(parsed.size, dpi_);
-    });
+    QAction* custom =
+        sizeMenu_->addAction(tr("&Custom Size..."), this, [this] { chooseExportSize(); });
     custom->setCheckable(true);
     custom->setData(-1.0);
     sizes->addAction(custom);
@@ -323,6 +308,17 @@ void GrapherWindow::fieldSetsToggled() {
             break;
         }
         box->setIcon(QIcon(swatch));
+    }
+}
+
+void GrapherWindow::chooseExportSize() {
+    ExportSizeDialog dialog(printSize_, dpi_, this);
+    // Asked for from Custom Size...: the user's own size to fill in.
+    dialog.sizeBox()->setCurrentIndex(dialog.sizeBox()->count() - 1);
+    if (dialog.exec() == QDialog::Accepted) {
+        setExportSize(dialog.size(), dialog.dpi());
+    } else {
+        setExportSize(printSize_, dpi_);  // the check marks as they were
     }
 }
 

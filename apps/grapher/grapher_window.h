@@ -67,6 +67,8 @@ class GrapherWindow : public QMainWindow {
     // The size of exported pictures: the window's proportions (width 0), a
     // printed size; and the resolution of a printed PNG.
     void setExportSize(const PrintSize& size, int dpi);
+    // The Export Size dialog: every size and resolution at once.
+    void chooseExportSize();
     const PrintSize& exportSize() const { return printSize_; }
     int exportDpi() const { return dpi_; }
     QMenu* exportSizeMenu() const { return sizeMenu_; }

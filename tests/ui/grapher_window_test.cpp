@@ -3,6 +3,8 @@
 // PDF through the file dialog, and says inside the window what is missing.
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QImage>
@@ -13,6 +15,7 @@
 
 #include "diagrams/diagram_catalogue.h"
 #include "diagrams/diagram_template.h"
+#include "export_size_dialog.h"
 #include "grapher_fixtures.h"
 #include "grapher_window.h"
 #include "ui_fakes.h"
@@ -313,6 +316,64 @@ class GrapherWindowTest : public QObject {
         QVERIFY(svg.find("1 sample cannot be placed") != std::string::npos);
         for (const char* bad : {"\"nan", " nan", ">nan", "\"inf", " inf", ">inf", "-nan"})
             QVERIFY2(svg.find(bad) == std::string::npos, bad);
+    }
+
+    // The Export Size dialog: a custom width and height and a resolution;
+    // cancelled, it changes nothing.
+    void exportSizeDialogTakesACustomSize() {
+        test::TempDir work;
+        writeTemplateFor(work.path(), "Fe3CrAl_3.grf");
+        test::writeFile(
+            work.path() / "Fe3CrAl.dat",
+            std::string(kTernaryHeader) + "x             0.1           1.4           0.4\r\n");
+        FakeDesktop desk;
+        grapher::GrapherWindow window(work.path() / "Fe3CrAl_3.grf", work.path(),
+                                      desk.context.platform);
+        window.show();
+        QAction* custom = nullptr;
+        for (QAction* a : window.exportSizeMenu()->actions())
+            if (a->text().contains(QStringLiteral("Custom"))) custom = a;
+        QVERIFY(custom != nullptr);
+
+        auto answer = [](bool accept) {
+            QTimer::singleShot(0, [accept] {
+                auto* dialog =
+                    qobject_cast<grapher::ExportSizeDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog != nullptr);
+                // Custom Size... opens on the user's own size.
+                QCOMPARE(dialog->sizeBox()->currentIndex(), dialog->sizeBox()->count() - 1);
+                QVERIFY(dialog->widthBox()->isEnabled());
+                dialog->widthBox()->setValue(12);
+                dialog->heightBox()->setValue(9);
+                dialog->dpiBox()->setCurrentIndex(dialog->dpiBox()->findData(600));
+                accept ? dialog->accept() : dialog->reject();
+            });
+        };
+        answer(false);
+        custom->trigger();
+        QCOMPARE(window.exportSize().widthCm, 0.0);
+        QVERIFY(!custom->isChecked());
+
+        answer(true);
+        custom->trigger();
+        QCOMPARE(window.exportSize().widthCm, 12.0);
+        QCOMPARE(window.exportSize().heightCm, 9.0);
+        QCOMPARE(window.exportDpi(), 600);
+        QVERIFY(custom->isChecked());
+
+        const QString png = QString::fromStdString((work.path() / "out.png").string());
+        desk.dialogs.answers = {png};
+        window.exportAs(grapher::ExportFormat::Png);
+        const QImage image(png);
+        QCOMPARE(image.width(), qRound(12 / 2.54 * 600));
+        QCOMPARE(image.height(), qRound(9 / 2.54 * 600));
+
+        // Opened again, the dialog shows the size chosen.
+        grapher::ExportSizeDialog again(window.exportSize(), window.exportDpi());
+        QCOMPARE(again.sizeBox()->currentIndex(), again.sizeBox()->count() - 1);
+        QCOMPARE(again.widthBox()->value(), 12.0);
+        QCOMPARE(again.size().heightCm, 9.0);
+        QCOMPARE(again.dpi(), 600);
     }
 };
 
