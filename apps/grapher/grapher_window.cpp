@@ -429,8 +429,7 @@ void GrapherWindow::exportAs(ExportFormat format) {
     for (QCheckBox* box : fieldBoxes_)
         if (box->isChecked())
             options.shownFieldSets.push_back(box->property("fieldSet").toString().toStdString());
-    PlotScene scene = documentScene(document_, options);
-    scene.widthCm = printSize_.widthCm;
+    const PlotScene scene = documentScene(document_, options);
     QString error;
     if (!exportScene(scene, chosen, &error, dpi_)) {
         platform_.messages->show(this, QStringLiteral("Qarvelion Grapher"), error);

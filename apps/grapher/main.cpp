@@ -182,8 +182,7 @@ int main(int argc, char** argv) {
         }
         for (const std::string& remark : doc.remarks)
             std::fprintf(stderr, "qarvelion-grapher: %s\n", remark.c_str());
-        qarv::PlotScene scene = qarv::documentScene(doc, options);
-        scene.widthCm = size.widthCm;
+        const qarv::PlotScene scene = qarv::documentScene(doc, options);
         for (const std::string& path : exportPaths) {
             const ExportFormat format = qarv::grapher::exportFormatOf(QString::fromStdString(path));
             if (format == ExportFormat::Tsv || format == ExportFormat::Csv) {
@@ -224,8 +223,8 @@ int main(int argc, char** argv) {
         window.showFieldSets(choice.names);
     }
     if (!screenshotPath.empty()) {
-        // A picture of the window as it opens, for the documentation.
-        window.resize(960, 800);
+        // A picture of the window as it opens (at its own size, which fits
+        // a 1366 x 768 screen), for the documentation.
         window.show();
         QApplication::processEvents();
         if (!window.grab().save(QString::fromStdString(screenshotPath))) {

@@ -133,6 +133,7 @@ PlotOptions exportPlotOptions(const DiagramTemplate* diagram, const PrintSize& s
     }
     options.sampleNames = sampleNames;
     options.footerGrows = size.heightCm == 0;
+    options.widthCm = size.widthCm;
     return options;
 }
 

@@ -67,9 +67,10 @@ inline constexpr int kMaxDpi = 1200;
 // this resolution (a unit is a point in PDF).
 inline constexpr int kScreenPngDpi = 144;
 
-// The picture options of an export: the diagram's proportions (wider for a
-// pair of triangles), at the printed size when one is given; the legend
-// makes the picture taller.
+// The picture options of an export: on screen the window's proportions
+// (wider for a pair of triangles); at a printed size its width, and the
+// height given or the one the diagram needs. The legend makes the picture
+// taller unless a height is given.
 PlotOptions exportPlotOptions(const DiagramTemplate* diagram, const PrintSize& size,
                               bool sampleNames);
 

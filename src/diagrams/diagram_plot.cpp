@@ -835,6 +835,7 @@ double naturalHeight(const DiagramTemplate& t, double width) {
 PlotScene buildScene(const DiagramTemplate& t, const DiagramData& data, const PlotOptions& options,
                      std::string_view message, std::size_t unplaceableSamples) {
     PlotScene s;
+    s.widthCm = options.widthCm;
     s.width = std::max(100.0, options.width);
     s.height = options.height > 0 ? std::max(100.0, options.height) : naturalHeight(t, s.width);
     // A picture of fixed size keeps most of its height for the
@@ -895,6 +896,7 @@ PlotScene buildPlotScene(const DiagramTemplate& diagram, const DiagramData& data
 
 PlotScene messageScene(std::string_view message, const PlotOptions& options) {
     PlotScene s;
+    s.widthCm = options.widthCm;
     s.width = std::max(100.0, options.width);
     s.height = std::max(100.0, options.height);
     addMessage(s, message);

@@ -142,6 +142,8 @@ struct PlotOptions {
     // (an exported picture) instead of taking room from the diagram (a
     // window of fixed size).
     bool footerGrows = false;
+    // The printed width (PlotScene::widthCm); 0 for a picture on screen.
+    double widthCm = 0;
 };
 
 // How many samples there are, as "1 sample" or "N samples".

@@ -343,7 +343,8 @@ TEST_P(PrintedDiagrams, HaveReadableTextAndUseTheirWidth) {
     const PlotScene s = buildPlotScene(
         t, dataOf({std::vector<double>(columns, 1), std::vector<double>(columns, 1e308)}, columns),
         options);
-    const double pointsPerUnit = c.widthCm * kPointsPerCm / s.width;
+    EXPECT_EQ(s.widthCm, c.widthCm);
+    const double pointsPerUnit = s.widthCm * kPointsPerCm / s.width;
     for (const SceneText& x : s.texts) EXPECT_GE(x.size * pointsPerUnit, 6.99) << x.text;
     EXPECT_GE(kLegendTextSize * pointsPerUnit, 6.99);
     for (const PanelGeometry& g : s.panels) EXPECT_GE(g.width, c.minShare * s.width);
