@@ -75,6 +75,7 @@ void ExportSizeDialog::sizeChosen() {
     if (choice != Custom) height_->setValue(0);
     width_->setEnabled(choice == Custom);
     height_->setEnabled(choice == Custom);
+    dpi_->setEnabled(choice != AsInWindow);  // on screen a unit is two pixels
 }
 
 PrintSize ExportSizeDialog::size() const {

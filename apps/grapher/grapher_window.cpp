@@ -331,7 +331,9 @@ void GrapherWindow::setExportSize(const PrintSize& size, int dpi) {
     for (QAction* a : sizeMenu_->actions()) {
         if (!a->isCheckable()) continue;
         if (a->property("dpi").toBool()) {
+            // A resolution is a printed size's: on screen a unit is two pixels.
             a->setChecked(a->data().toInt() == dpi);
+            a->setEnabled(size.widthCm > 0);
         } else {
             const double w = a->data().toDouble();
             a->setChecked(preset ? w == size.widthCm : w < 0);

@@ -295,7 +295,9 @@ class GrapherWindowTest : public QObject {
             }
         }
         QVERIFY(sizes.size() >= 3 && dpiAction != nullptr);
+        QVERIFY(!dpiAction->isEnabled());  // not for a picture of the window's size
         sizes[choice]->trigger();
+        QVERIFY(dpiAction->isEnabled());
         dpiAction->trigger();
         QVERIFY(sizes[choice]->isChecked());
         QCOMPARE(window.exportSize().widthCm, widthCm);
