@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <cmath>
 
 namespace qarv::grapher {
 namespace {
@@ -31,6 +32,26 @@ QPen penFor(StrokeRole role) {
             return QPen(QColor(31, 78, 156), 1.4);
     }
     return QPen(Qt::black);
+}
+
+// A field layer's colour; the first colour for an outline without a layer.
+QColor layerColour(const PlotScene& scene, int layer) {
+    const int colour = layer >= 0 && static_cast<std::size_t>(layer) < scene.layers.size()
+                           ? scene.layers[static_cast<std::size_t>(layer)].colour
+                           : 0;
+    return QColor(QString::fromLatin1(fieldColour(colour).data(),
+                                      static_cast<qsizetype>(fieldColour(colour).size())));
+}
+
+// As the SVG draws them: the outer (90 %) contours dashed and thinner.
+QPen fieldPen(const PlotScene& scene, int layer, int contour) {
+    QPen pen(layerColour(scene, layer), 1.4);
+    pen.setJoinStyle(Qt::RoundJoin);
+    if (contour >= 90) {
+        pen.setWidthF(1.0);
+        pen.setDashPattern({5, 3});  // in pen widths: 5 and 3 units at width 1
+    }
+    return pen;
 }
 
 QFont fontFor(const SceneText& t) {
@@ -57,6 +78,37 @@ QColor textColour(TextRole role) {
     }
 }
 
+void paintText(QPainter& painter, const PlotScene& scene, const SceneText& t) {
+    const QFont font = fontFor(t);
+    const QFontMetricsF metrics(font);
+    const QString text = QString::fromStdString(t.text);
+    const double width = metrics.horizontalAdvance(text);
+    double dx = 0;
+    if (t.anchor == TextAnchor::Middle) dx = -width / 2;
+    if (t.anchor == TextAnchor::End) dx = -width;
+    const double baseline = (metrics.ascent() - metrics.descent()) / 2;
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(t.role == TextRole::FieldLabel ? layerColour(scene, t.layer)
+                                                  : textColour(t.role));
+    painter.translate(t.at.x, t.at.y);
+    if (t.angle != 0) painter.rotate(t.angle);
+    painter.drawText(QPointF(dx, baseline), text);
+    painter.restore();
+}
+
+// A sample's marker: filled, or hollow where it cannot be placed.
+void paintMarker(QPainter& painter, const ScenePoint& at, bool hollow) {
+    if (hollow) {
+        painter.setPen(QPen(QColor(192, 57, 43), 1.5));
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        painter.setPen(QPen(Qt::black, 0.8));
+        painter.setBrush(QColor(192, 57, 43));
+    }
+    painter.drawEllipse(toQt(at), kMarkerRadius, kMarkerRadius);
+}
+
 }  // namespace
 
 void paintScene(QPainter& painter, const PlotScene& scene) {
@@ -69,39 +121,32 @@ void paintScene(QPainter& painter, const PlotScene& scene) {
         for (const SceneLine& l : scene.lines)
             if (l.role == role) painter.drawLine(toQt(l.from), toQt(l.to));
     }
+    painter.setBrush(Qt::NoBrush);
     for (const ScenePolyline& p : scene.polylines) {
-        painter.setPen(penFor(p.role));
+        painter.setPen(fieldPen(scene, p.layer, p.contour));
         QPolygonF poly;
         for (const ScenePoint& pt : p.points) poly << toQt(pt);
         painter.drawPolyline(poly);
     }
-    for (const SceneText& t : scene.texts) {
-        const QFont font = fontFor(t);
-        const QFontMetricsF metrics(font);
-        const QString text = QString::fromStdString(t.text);
-        const double width = metrics.horizontalAdvance(text);
-        double dx = 0;
-        if (t.anchor == TextAnchor::Middle) dx = -width / 2;
-        if (t.anchor == TextAnchor::End) dx = -width;
-        const double baseline = (metrics.ascent() - metrics.descent()) / 2;
-        painter.save();
-        painter.setFont(font);
-        painter.setPen(textColour(t.role));
-        painter.translate(t.at.x, t.at.y);
-        if (t.angle != 0) painter.rotate(t.angle);
-        painter.drawText(QPointF(dx, baseline), text);
-        painter.restore();
-    }
-    for (const SceneMarker& m : scene.markers) {
-        if (m.offScale) {
-            painter.setPen(QPen(QColor(192, 57, 43), 1.5));
+    for (const SceneText& t : scene.texts) paintText(painter, scene, t);
+    for (const LegendEntry& e : scene.legend) {
+        if (e.symbol == LegendSymbol::Layer) {
             painter.setBrush(Qt::NoBrush);
-        } else {
-            painter.setPen(QPen(Qt::black, 0.8));
-            painter.setBrush(QColor(192, 57, 43));
+            painter.setPen(fieldPen(scene, e.layer, 50));
+            painter.drawLine(QPointF(e.at.x, e.at.y), QPointF(e.at.x + kLegendSwatch, e.at.y));
+            if (e.contours) {
+                const double x = e.at.x + kLegendSwatch + kLegendSwatchGap;
+                painter.setPen(fieldPen(scene, e.layer, 90));
+                painter.drawLine(QPointF(x, e.at.y), QPointF(x + kLegendSwatch, e.at.y));
+            }
+        } else if (e.symbol != LegendSymbol::More) {
+            paintMarker(painter, {e.at.x + kMarkerRadius + 1, e.at.y},
+                        e.symbol == LegendSymbol::HollowMarker);
         }
-        painter.drawEllipse(toQt(m.at), 4.5, 4.5);
+        SceneText text{e.textAt, e.text, TextRole::Legend, TextAnchor::Start, kLegendTextSize};
+        paintText(painter, scene, text);
     }
+    for (const SceneMarker& m : scene.markers) paintMarker(painter, m.at, m.offScale);
     painter.restore();
 }
 
@@ -110,16 +155,18 @@ ExportFormat exportFormatOf(const QString& fileName) {
     if (suffix == QLatin1String("png")) return ExportFormat::Png;
     if (suffix == QLatin1String("svg")) return ExportFormat::Svg;
     if (suffix == QLatin1String("pdf")) return ExportFormat::Pdf;
+    if (suffix == QLatin1String("tsv")) return ExportFormat::Tsv;
+    if (suffix == QLatin1String("csv")) return ExportFormat::Csv;
     return ExportFormat::Unknown;
 }
 
-bool exportScene(const PlotScene& scene, const QString& fileName, QString* error) {
+bool exportScene(const PlotScene& scene, const QString& fileName, QString* error, int dpi) {
     auto failed = [&](const QString& why) {
         if (error != nullptr) *error = why;
         return false;
     };
     const ExportFormat format = exportFormatOf(fileName);
-    if (format == ExportFormat::Unknown)
+    if (format != ExportFormat::Png && format != ExportFormat::Svg && format != ExportFormat::Pdf)
         return failed(
             QStringLiteral("'%1': the file name must end in .png, .svg or .pdf").arg(fileName));
 
@@ -131,13 +178,24 @@ bool exportScene(const PlotScene& scene, const QString& fileName, QString* error
         const std::string svg = writeSvg(scene);
         file.write(svg.data(), static_cast<qint64>(svg.size()));
     } else if (format == ExportFormat::Png) {
-        constexpr double kScale = 2;
-        QImage image(static_cast<int>(scene.width * kScale + 0.5),
-                     static_cast<int>(scene.height * kScale + 0.5), QImage::Format_RGB32);
+        const bool printed = scene.widthCm > 0;
+        if (!printed) dpi = kScreenPngDpi;
+        if (dpi <= 0) dpi = kPrintDpi[0];
+        const double scale = printed ? scene.widthCm / 2.54 * dpi / scene.width : 2.0;
+        QImage image(static_cast<int>(scene.width * scale + 0.5),
+                     static_cast<int>(scene.height * scale + 0.5), QImage::Format_RGB32);
+        if (image.isNull())
+            return failed(QStringLiteral("cannot make a picture of %1 x %2 pixels for '%3'")
+                              .arg(static_cast<int>(scene.width * scale + 0.5))
+                              .arg(static_cast<int>(scene.height * scale + 0.5))
+                              .arg(fileName));
+        const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
         image.fill(Qt::white);
         {
             QPainter painter(&image);
-            painter.scale(kScale, kScale);
+            painter.scale(scale, scale);
             paintScene(painter, scene);
         }
         if (!image.save(&file, "PNG"))
@@ -145,31 +203,22 @@ bool exportScene(const PlotScene& scene, const QString& fileName, QString* error
     } else {
         QPdfWriter pdf(&file);
         pdf.setResolution(72);
-        pdf.setPageSize(QPageSize(QSizeF(scene.width, scene.height), QPageSize::Point));
+        // A unit per point, or the printed width.
+        const double scale = scene.widthCm > 0 ? scene.widthCm * kPointsPerCm / scene.width : 1.0;
+        pdf.setPageSize(
+            QPageSize(QSizeF(scene.width * scale, scene.height * scale), QPageSize::Point));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         pdf.setCreator(QStringLiteral("qarvelion-grapher"));
         QPainter painter;
         if (!painter.begin(&pdf))
             return failed(QStringLiteral("cannot write '%1' as PDF").arg(fileName));
+        painter.scale(scale, scale);
         paintScene(painter, scene);
         painter.end();
     }
     if (!file.commit())
         return failed(QStringLiteral("cannot write '%1': %2").arg(fileName, file.errorString()));
     return true;
-}
-
-PlotOptions exportOptions(const DiagramTemplate* diagram, bool sampleNames) {
-    PlotOptions options;
-    if (diagram != nullptr && diagram->kind == PlotKind::TernaryPair) {
-        options.width = 1240;
-        options.height = 640;
-    } else if (diagram != nullptr && diagram->kind == PlotKind::Ternary) {
-        options.width = 760;
-        options.height = 680;
-    }
-    options.sampleNames = sampleNames;
-    return options;
 }
 
 }  // namespace qarv::grapher

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "diagrams/diagram_export.h"
 #include "diagrams/diagram_plot.h"
 
 class QPainter;
@@ -12,15 +13,16 @@ namespace qarv::grapher {
 // Paints the scene in its own units; the caller sets up any scaling.
 void paintScene(QPainter& painter, const PlotScene& scene);
 
-enum class ExportFormat { Png, Svg, Pdf, Unknown };
+// Pictures, and the field-membership table (written by the command line).
+enum class ExportFormat { Png, Svg, Pdf, Tsv, Csv, Unknown };
 // From the file name's extension, case-insensitively.
 ExportFormat exportFormatOf(const QString& fileName);
 
-// Writes the scene; false with a reason on failure. PNG is drawn at twice
-// the scene's size, PDF on a page of the scene's size in points.
-bool exportScene(const PlotScene& scene, const QString& fileName, QString* error);
-
-// The picture size of an export: wider for a pair of triangles.
-PlotOptions exportOptions(const DiagramTemplate* diagram, bool sampleNames);
+// Writes the scene; false with a reason on failure. A printed scene
+// (widthCm > 0) is written at that width: PNG at `dpi` (300 when 0), PDF
+// on a page of its size, SVG with its size in cm. A screen scene is written
+// as PNG at twice its size (recorded as 144 dpi), as PDF with a unit per
+// point. The PNG records its resolution.
+bool exportScene(const PlotScene& scene, const QString& fileName, QString* error, int dpi = 0);
 
 }  // namespace qarv::grapher

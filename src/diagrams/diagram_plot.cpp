@@ -21,6 +21,11 @@ constexpr double kBinaryLeft = 92;
 constexpr double kBinaryRight = 36;
 constexpr double kBinaryBottom = 78;
 constexpr double kFooterInset = 10;
+// A triangle leaves this much of its region's width for the tick labels
+// beside its edges and the labels under its lower apexes.
+constexpr double kTernarySides = 72;
+constexpr double kTernaryLabelAbove = 30, kTernaryLabelBelow = 44, kTernaryBottom = 26;
+constexpr double kPairTitle = 22;
 
 constexpr double kTitleSize = 17;
 constexpr double kSourceSize = 13;
@@ -45,6 +50,9 @@ std::string formatValue(double v, int decimals) {
 }
 
 std::string shortValue(double v) {
+    // Never "nan" or "inf" in a tooltip.
+    if (std::isnan(v)) return "not a number";
+    if (std::isinf(v)) return v > 0 ? "too large" : "too large (negative)";
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4g", v);
     return buf;
@@ -117,19 +125,43 @@ double fraction(AxisScale scale, double min, double max, double v) {
     return (v - min) / (max - min);
 }
 
-void addTitles(PlotScene& s, const DiagramTemplate& t, const DiagramData& data) {
+void addTitles(PlotScene& s, const DiagramTemplate& t) {
     addText(s, s.width / 2, kTitleY, t.title, TextRole::Title, TextAnchor::Middle, kTitleSize);
     if (!t.source.empty())
         addText(s, s.width / 2, kSourceY, t.source, TextRole::Source, TextAnchor::Middle,
                 kSourceSize);
-    std::string footer = t.dataFile + ", " + std::to_string(data.points.size()) +
-                         (data.points.size() == 1 ? " sample" : " samples");
-    addText(s, s.width - kFooterInset, s.height - kFooterInset - 2, footer, TextRole::Source,
-            TextAnchor::End, kSampleNameSize);
 }
 
-// The credit line of the fields drawn: each shown set's credit once.
-void addCredits(PlotScene& s, const DiagramTemplate& t) {
+// The width a line of text takes, estimated from its characters (the
+// picture's fonts are not known here): enough to keep texts apart.
+double textWidth(std::string_view text, double size) {
+    std::size_t chars = 0;
+    for (char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return static_cast<double>(chars) * size * 0.58;
+}
+
+// A text broken at blanks into lines no wider than `width`.
+std::vector<std::string> wrapped(std::string_view text, double size, double width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(at, end - at);
+        if (!line.empty() && textWidth(line + " " + std::string(word), size) > width) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        if (!word.empty()) line += (line.empty() ? "" : " ") + std::string(word);
+        at = end + 1;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+// The credit lines of the fields drawn: each shown set's credit once.
+std::vector<std::string> creditsOf(const DiagramTemplate& t) {
     std::vector<std::string> credits;
     for (const TemplatePanel& p : t.panels) {
         for (const FieldSet& set : p.fieldSets) {
@@ -142,21 +174,226 @@ void addCredits(PlotScene& s, const DiagramTemplate& t) {
                 credits.push_back(std::move(credit));
         }
     }
-    double y = s.height - kFooterInset - 2;
-    for (auto it = credits.rbegin(); it != credits.rend(); ++it) {
-        addText(s, kFooterInset, y, *it, TextRole::Source, TextAnchor::Start, kSampleNameSize);
-        y -= kSampleNameSize * 1.4;
+    return credits;
+}
+
+constexpr std::string_view kFieldPalette[] = {"#1f4e9c", "#2e7d32", "#b45309", "#6a1b9a",
+                                              "#00838f", "#ad1457", "#5d4037", "#455a64"};
+
+// The layers of the shown field sets, panel by panel, in the order they
+// are drawn.
+std::vector<SceneLayer> layersOf(const DiagramTemplate& t) {
+    std::vector<SceneLayer> layers;
+    for (std::size_t i = 0; i < t.panels.size(); ++i) {
+        for (const FieldSet& set : t.panels[i].fieldSets) {
+            if (!set.shown) continue;
+            const int n = static_cast<int>(layers.size());
+            layers.push_back({set.name, set.origin, static_cast<int>(i),
+                              n % static_cast<int>(std::size(kFieldPalette))});
+        }
+    }
+    return layers;
+}
+
+bool hasContours(const DiagramTemplate& t, const SceneLayer& layer) {
+    for (const FieldSet& set : t.panels[static_cast<std::size_t>(layer.panel)].fieldSets)
+        if (set.shown && set.name == layer.name)
+            for (const FieldBoundary& f : set.fields)
+                if (f.contour > 0) return true;
+    return false;
+}
+
+// Why points cannot be placed on this diagram.
+std::string unplaceableReason(const DiagramTemplate& t) {
+    bool log = false, ternary = false;
+    for (const TemplatePanel& p : t.panels) {
+        ternary = ternary || p.ternary;
+        log = log || (!p.ternary && (p.x.scale == AxisScale::Log || p.y.scale == AxisScale::Log));
+    }
+    if (log) return "values ≤ 0 on a log axis or too large";
+    if (ternary) return "no positive share of the three components, or values too large";
+    return "values too large";
+}
+
+constexpr double kLegendRow = kLegendTextSize * 1.6;
+constexpr double kCreditRow = kSampleNameSize * 1.4;
+constexpr double kLegendGap = 18;  // between two entries of a row
+
+// What lies below the diagram: the legend, in rows, then the credit lines,
+// the data file's name at the right of the last.
+struct Footer {
+    std::vector<LegendEntry> legend;  // placed relative to the footer's top
+    std::vector<std::string> credits;
+    double height = 0;
+};
+
+// Places the entries in rows across the picture; the number of rows.
+int flowLegend(std::vector<LegendEntry>& legend, double left, double right) {
+    double x = left;
+    int row = 0;
+    for (LegendEntry& e : legend) {
+        const double symbol = legendSymbolWidth(e);
+        const double w = symbol + 6 + textWidth(e.text, kLegendTextSize);
+        if (x > left && x + w > right) {
+            x = left;
+            ++row;
+        }
+        const double y = kLegendRow * (row + 0.5);
+        e.at = {x, y};
+        e.textAt = {x + symbol + 6, y};
+        x += w + kLegendGap;
+    }
+    return row + 1;
+}
+
+// A legend of at most `maxRows` rows names the layers that fit and how
+// many more are drawn.
+Footer layoutFooter(const DiagramTemplate& t, const DiagramData& data, double width,
+                    std::size_t unplaceableSamples, int maxRows) {
+    Footer f;
+    f.legend.push_back({LegendSymbol::Marker, {}, {}, sampleCount(data.points.size())});
+    const std::vector<SceneLayer> layers = layersOf(t);
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const SceneLayer& layer = layers[i];
+        // A set drawn on both triangles of a pair is one entry.
+        if (std::find(named.begin(), named.end(), layer.name) != named.end()) continue;
+        named.push_back(layer.name);
+        LegendEntry e{LegendSymbol::Layer,  {}, {}, layer.name, static_cast<int>(i),
+                      hasContours(t, layer)};
+        if (e.contours) e.text += " (50 %, 90 %)";
+        if (layer.origin == FieldOrigin::User) e.text += " (yours)";
+        f.legend.push_back(std::move(e));
+    }
+    if (unplaceableSamples > 0)
+        f.legend.push_back(
+            {LegendSymbol::HollowMarker,
+             {},
+             {},
+             sampleCount(unplaceableSamples) + " cannot be placed: " + unplaceableReason(t)});
+    // Entries flow into rows across the picture.
+    const double left = kFooterInset + 6, right = width - kFooterInset;
+    int rows = flowLegend(f.legend, left, right);
+    std::size_t more = 0;
+    while (rows > maxRows) {
+        // The last layer's entry gives way to a count of those left out.
+        auto last = std::find_if(f.legend.rbegin(), f.legend.rend(), [](const LegendEntry& e) {
+            return e.symbol == LegendSymbol::Layer;
+        });
+        if (last == f.legend.rend()) break;
+        f.legend.erase(std::next(last).base());
+        ++more;
+        std::vector<LegendEntry> shown = f.legend;
+        shown.push_back(
+            {LegendSymbol::More,
+             {},
+             {},
+             "and " + std::to_string(more) + (more == 1 ? " more field set" : " more field sets")});
+        rows = flowLegend(shown, left, right);
+        if (rows <= maxRows) f.legend = std::move(shown);
+    }
+    const int row = rows - 1;
+    const double fileWidth = textWidth(t.dataFile, kSampleNameSize) + 16;
+    for (const std::string& credit : creditsOf(t))
+        for (std::string& line :
+             wrapped(credit, kSampleNameSize, std::max(80.0, right - left - fileWidth)))
+            f.credits.push_back(std::move(line));
+    f.height = kLegendRow * (row + 1) +
+               kCreditRow * static_cast<double>(std::max<std::size_t>(1, f.credits.size())) + 8;
+    return f;
+}
+
+// A text's box, from its estimated width (texts that are turned are left
+// out: only axis titles are).
+struct Box {
+    double left, top, right, bottom;
+    bool meets(const Box& o) const {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+};
+
+Box boxOf(const SceneText& t) {
+    const double w = textWidth(t.text, t.size);
+    const double left = t.anchor == TextAnchor::Start ? t.at.x
+                        : t.anchor == TextAnchor::End ? t.at.x - w
+                                                      : t.at.x - w / 2;
+    return {left, t.at.y - t.size * 0.6, left + w, t.at.y + t.size * 0.6};
+}
+
+// Field labels moved up or down by a line or a few where they would cover
+// another field label, a sample's name or a label of the axes; one that
+// finds no free place stays where its field puts it.
+void spreadFieldLabels(PlotScene& s) {
+    // Sample names, tick and apex labels stay; field labels keep off them.
+    std::vector<Box> taken;
+    for (const SceneText& t : s.texts)
+        if (t.role != TextRole::FieldLabel && t.role != TextRole::Message && t.angle == 0)
+            taken.push_back(boxOf(t));
+    for (SceneText& t : s.texts) {
+        if (t.role != TextRole::FieldLabel) continue;
+        // Inside the picture first.
+        const Box start = boxOf(t);
+        if (start.right > s.width - 2) t.at.x -= start.right - (s.width - 2);
+        if (start.left < 2) t.at.x += 2 - start.left;
+        const Box home = boxOf(t);
+        // The nearest free place of a few lines up or down, or half a label
+        // aside, that keeps the label inside the picture.
+        const double step = t.size * 1.25, aside = (home.right - home.left) * 0.6;
+        std::vector<ScenePoint> moves;
+        for (int k = -3; k <= 3; ++k)
+            for (double dx : {0.0, aside, -aside}) moves.push_back({dx, k * step});
+        std::stable_sort(moves.begin(), moves.end(), [](const ScenePoint& a, const ScenePoint& b) {
+            return std::hypot(a.x, a.y) < std::hypot(b.x, b.y);
+        });
+        for (const ScenePoint& m : moves) {
+            const Box b{home.left + m.x, home.top + m.y, home.right + m.x, home.bottom + m.y};
+            if (b.left < 0 || b.right > s.width) continue;
+            if (std::none_of(taken.begin(), taken.end(),
+                             [&](const Box& o) { return o.meets(b); })) {
+                t.at.x += m.x;
+                t.at.y += m.y;
+                break;
+            }
+        }
+        taken.push_back(boxOf(t));
     }
 }
 
+void addFooter(PlotScene& s, const DiagramTemplate& t, Footer f) {
+    const double top = s.height - f.height;
+    for (LegendEntry& e : f.legend) {
+        e.at.y += top;
+        e.textAt.y += top;
+    }
+    s.legend = std::move(f.legend);
+    double y = top + kLegendRow * (s.legend.empty() ? 0 : 1) + kCreditRow / 2;
+    if (!s.legend.empty()) y = s.legend.back().at.y + kLegendRow / 2 + kCreditRow / 2;
+    for (const std::string& line : f.credits) {
+        addText(s, kFooterInset, y, line, TextRole::Source, TextAnchor::Start, kSampleNameSize);
+        y += kCreditRow;
+    }
+    if (!f.credits.empty()) y -= kCreditRow;
+    addText(s, s.width - kFooterInset, y, t.dataFile, TextRole::Source, TextAnchor::End,
+            kSampleNameSize);
+}
+
+// A plotted quantity: its data column and what the diagram calls it (the
+// axis title or the apex label, e.g. "100Mg/(Mg+Fe²⁺)" for the column
+// "Mg/(Mg+Fe2)" that holds it).
+struct Plotted {
+    int column;
+    std::string title;
+};
+
 std::string tipFor(const DiagramTemplate& t, const DiagramData& data, const DataPoint& p,
-                   const std::vector<int>& columns) {
+                   const std::vector<Plotted>& plotted) {
     std::string tip = p.name.empty() ? "(no sample name)" : p.name;
-    for (int c : columns) {
-        const std::size_t i = static_cast<std::size_t>(c - 1);
-        std::string title = i < t.dataColumns.size() ? t.dataColumns[i]
-                            : i < data.titles.size() ? data.titles[i]
-                                                     : "column " + std::to_string(c);
+    for (const Plotted& q : plotted) {
+        const std::size_t i = static_cast<std::size_t>(q.column - 1);
+        std::string title = !q.title.empty()           ? q.title
+                            : i < t.dataColumns.size() ? t.dataColumns[i]
+                            : i < data.titles.size()   ? data.titles[i]
+                                                       : "column " + std::to_string(q.column);
         if (i < p.values.size()) tip += "\n" + title + " = " + shortValue(p.values[i]);
     }
     return tip;
@@ -168,12 +405,12 @@ double valueOf(const DataPoint& p, int column) {
 }
 
 void addMarker(PlotScene& s, const DiagramTemplate& t, const DiagramData& data, const DataPoint& p,
-               int panel, ScenePoint at, bool offScale, const std::vector<int>& columns,
+               int panel, ScenePoint at, bool offScale, const std::vector<Plotted>& plotted,
                const PlotOptions& options) {
     SceneMarker m;
     m.at = at;
     m.name = p.name;
-    m.tip = tipFor(t, data, p, columns);
+    m.tip = tipFor(t, data, p, plotted);
     if (offScale) m.tip += "\n(cannot be shown where its values lie)";
     m.panel = panel;
     m.line = p.line;
@@ -185,17 +422,14 @@ void addMarker(PlotScene& s, const DiagramTemplate& t, const DiagramData& data, 
                 kSampleNameSize);
 }
 
-constexpr std::string_view kFieldPalette[] = {"#1f4e9c", "#2e7d32", "#b45309", "#6a1b9a",
-                                              "#00838f", "#ad1457", "#5d4037", "#455a64"};
-
-// The shown field sets of a panel, each a layer: outlines and labels.
+// The shown field sets of a panel, each a layer (see layersOf): outlines
+// and labels.
 template <typename Place>
 void addFieldSets(PlotScene& s, const TemplatePanel& p, int panelIndex, Place place) {
+    int layer = 0;
+    for (const SceneLayer& l : s.layers) layer += l.panel < panelIndex;
     for (const FieldSet& set : p.fieldSets) {
         if (!set.shown) continue;
-        const int layer = static_cast<int>(s.layers.size());
-        s.layers.push_back(
-            {set.name, set.origin, panelIndex, layer % static_cast<int>(std::size(kFieldPalette))});
         for (const FieldBoundary& f : set.fields) {
             ScenePolyline line;
             line.layer = layer;
@@ -212,6 +446,7 @@ void addFieldSets(PlotScene& s, const TemplatePanel& p, int panelIndex, Place pl
                 s.texts.back().layer = layer;
             }
         }
+        ++layer;
     }
 }
 
@@ -230,7 +465,8 @@ void addFieldsToTip(std::string& tip, const TemplatePanel& p, const FieldPoint& 
 }
 
 void buildBinary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p,
-                 const DiagramData& data, const PlotOptions& options, int panelIndex) {
+                 const DiagramData& data, const PlotOptions& options, int panelIndex,
+                 double footer) {
     std::vector<double> xs, ys;
     for (const DataPoint& point : data.points) {
         xs.push_back(valueOf(point, p.x.column));
@@ -242,7 +478,7 @@ void buildBinary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p,
     g.left = kBinaryLeft;
     g.top = kPlotTop;
     g.width = std::max(10.0, s.width - kBinaryLeft - kBinaryRight);
-    g.height = std::max(10.0, s.height - kPlotTop - kBinaryBottom);
+    g.height = std::max(10.0, s.height - kPlotTop - kBinaryBottom - footer);
     g.xScale = xr.scale;
     g.yScale = yr.scale;
     g.xMin = xr.min;
@@ -338,20 +574,22 @@ void buildBinary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p,
             at = placeBinary(g, xr.min, yr.min);
             offScale = true;
         }
-        addMarker(s, t, data, point, panelIndex, at, offScale, {p.x.column, p.y.column}, options);
+        addMarker(s, t, data, point, panelIndex, at, offScale,
+                  {{p.x.column, p.x.title}, {p.y.column, p.y.title}}, options);
         if (!offScale) addFieldsToTip(s.markers.back().tip, p, {vx, vy, 0});
     }
 }
 
 void buildTernary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p,
                   const DiagramData& data, const PlotOptions& options, int panelIndex,
-                  double regionLeft, double regionWidth) {
+                  double regionLeft, double regionWidth, double footer) {
     const bool pair = t.panels.size() > 1;
-    const double top = kPlotTop + (pair ? 22 : 0);
-    const double bottom = s.height - 30;
-    const double labelAbove = 30, labelBelow = 44;
+    const double top = kPlotTop + (pair ? kPairTitle : 0);
+    const double bottom = s.height - footer - 4;
+    const double labelAbove = kTernaryLabelAbove, labelBelow = kTernaryLabelBelow;
     const double heightAvail = std::max(10.0, bottom - top - labelAbove - labelBelow);
-    const double side = std::max(10.0, std::min(regionWidth - 110, heightAvail * 2 / kSqrt3));
+    const double side =
+        std::max(10.0, std::min(regionWidth - kTernarySides, heightAvail * 2 / kSqrt3));
     const double triHeight = side * kSqrt3 / 2;
     const double cx = regionLeft + regionWidth / 2;
     const double apexY = top + labelAbove + (heightAvail - triHeight) / 2;
@@ -426,7 +664,10 @@ void buildTernary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p
             offScale = true;
         }
         addMarker(s, t, data, point, panelIndex, placeTernary(g, v[0], v[1], v[2]), offScale,
-                  columns, options);
+                  {{columns[0], p.apexes[0].label},
+                   {columns[1], p.apexes[1].label},
+                   {columns[2], p.apexes[2].label}},
+                  options);
         if (!offScale) addFieldsToTip(s.markers.back().tip, p, {v[0], v[1], v[2]});
     }
 }
@@ -522,6 +763,9 @@ std::string textStyle(TextRole role) {
     }
 }
 
+constexpr const char* kMarkerStyle = "fill=\"#c0392b\" stroke=\"#000000\" stroke-width=\"0.8\"";
+constexpr const char* kHollowMarkerStyle = "fill=\"none\" stroke=\"#c0392b\" stroke-width=\"1.5\"";
+
 const char* anchorName(TextAnchor a) {
     switch (a) {
         case TextAnchor::Start:
@@ -574,13 +818,39 @@ std::string_view fieldColour(int colour) {
     return kFieldPalette[static_cast<std::size_t>(((colour % n) + n) % n)];
 }
 
-PlotScene buildPlotScene(const DiagramTemplate& diagram, const DiagramData& data,
-                         const PlotOptions& options, std::string_view message) {
-    const DiagramTemplate t = withChosenFieldSets(diagram, options);
+namespace {
+
+// The height at which a diagram takes the whole width: a binary plot area
+// three quarters as high as wide, a triangle (or a pair) as wide as its
+// region allows.
+double naturalHeight(const DiagramTemplate& t, double width) {
+    if (t.kind == PlotKind::Binary)
+        return kPlotTop + kBinaryBottom + (width - kBinaryLeft - kBinaryRight) * 0.75;
+    const double region = width / static_cast<double>(std::max<std::size_t>(1, t.panels.size()));
+    const double side = std::max(10.0, region - kTernarySides);
+    return kPlotTop + (t.panels.size() > 1 ? kPairTitle : 0) + kTernaryLabelAbove +
+           side * kSqrt3 / 2 + kTernaryLabelBelow + kTernaryBottom;
+}
+
+PlotScene buildScene(const DiagramTemplate& t, const DiagramData& data, const PlotOptions& options,
+                     std::string_view message, std::size_t unplaceableSamples) {
     PlotScene s;
+    s.widthCm = options.widthCm;
     s.width = std::max(100.0, options.width);
-    s.height = std::max(100.0, options.height);
-    addTitles(s, t, data);
+    s.height = options.height > 0 ? std::max(100.0, options.height) : naturalHeight(t, s.width);
+    // A picture of fixed size keeps most of its height for the
+    // diagram; an export grows by its legend.
+    const int maxRows = options.footerGrows
+                            ? std::numeric_limits<int>::max()
+                            : std::max(2, static_cast<int>(s.height / 6 / kLegendRow));
+    Footer footer = layoutFooter(t, data, s.width, unplaceableSamples, maxRows);
+    // The room the diagram always had below it for one line of footer.
+    constexpr double kOneLine = kCreditRow + 8;
+    if (options.footerGrows) s.height += std::max(0.0, footer.height - kOneLine);
+    // A binary diagram shrinks by the rest; a triangle fits above the footer.
+    const double extra = std::max(0.0, footer.height - kOneLine);
+    s.layers = layersOf(t);
+    addTitles(s, t);
     const double regionWidth =
         s.width / static_cast<double>(std::max<std::size_t>(1, t.panels.size()));
     for (std::size_t i = 0; i < t.panels.size(); ++i) {
@@ -588,18 +858,45 @@ PlotScene buildPlotScene(const DiagramTemplate& diagram, const DiagramData& data
         const int index = static_cast<int>(i);
         if (p.ternary) {
             buildTernary(s, t, p, data, options, index, regionWidth * static_cast<double>(i),
-                         regionWidth);
+                         regionWidth, footer.height);
         } else {
-            buildBinary(s, t, p, data, options, index);
+            buildBinary(s, t, p, data, options, index, extra);
         }
     }
-    addCredits(s, t);
+    spreadFieldLabels(s);
+    addFooter(s, t, std::move(footer));
     addMessage(s, message);
+    return s;
+}
+
+}  // namespace
+
+double legendSymbolWidth(const LegendEntry& entry) {
+    if (entry.symbol == LegendSymbol::More) return 0;
+    if (entry.symbol != LegendSymbol::Layer) return 2 * kMarkerRadius + 2;
+    return entry.contours ? 2 * kLegendSwatch + kLegendSwatchGap : kLegendSwatch;
+}
+
+std::string sampleCount(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " sample" : " samples");
+}
+
+PlotScene buildPlotScene(const DiagramTemplate& diagram, const DiagramData& data,
+                         const PlotOptions& options, std::string_view message) {
+    const DiagramTemplate t = withChosenFieldSets(diagram, options);
+    PlotScene s = buildScene(t, data, options, message, 0);
+    // The samples that cannot be placed get a legend entry of their own,
+    // which may need a row more.
+    std::set<int> unplaceable;
+    for (const SceneMarker& m : s.markers)
+        if (m.offScale) unplaceable.insert(m.line);
+    if (!unplaceable.empty()) s = buildScene(t, data, options, message, unplaceable.size());
     return s;
 }
 
 PlotScene messageScene(std::string_view message, const PlotOptions& options) {
     PlotScene s;
+    s.widthCm = options.widthCm;
     s.width = std::max(100.0, options.width);
     s.height = std::max(100.0, options.height);
     addMessage(s, message);
@@ -614,8 +911,14 @@ std::string noPointsMessage(const DiagramTemplate& t) {
 std::string writeSvg(const PlotScene& s) {
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coord(s.width) + "\" height=\"" +
-           coord(s.height) + "\" viewBox=\"0 0 " + coord(s.width) + " " + coord(s.height) +
+    // A printed picture names its size in centimetres; its units stay the
+    // scene's (viewBox).
+    const bool printed = s.widthCm > 0 && std::isfinite(s.widthCm);
+    const std::string width = printed ? coord(s.widthCm) + "cm" : coord(s.width);
+    const std::string height =
+        printed ? coord(s.widthCm * s.height / s.width) + "cm" : coord(s.height);
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+           "\" viewBox=\"0 0 " + coord(s.width) + " " + coord(s.height) +
            "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\">\n";
     out += "<rect x=\"0\" y=\"0\" width=\"" + coord(s.width) + "\" height=\"" + coord(s.height) +
            "\" fill=\"#ffffff\"/>\n";
@@ -699,14 +1002,46 @@ std::string writeSvg(const PlotScene& s) {
     for (const SceneText& t : s.texts)
         if (t.role != TextRole::FieldLabel) writeText(t);
     out += "</g>\n";
+    if (!s.legend.empty()) {
+        out += "<g id=\"legend\">\n";
+        for (const LegendEntry& e : s.legend) {
+            const double y = e.at.y;
+            if (e.symbol == LegendSymbol::Layer) {
+                const std::string colour =
+                    e.layer >= 0 && static_cast<std::size_t>(e.layer) < s.layers.size()
+                        ? std::string(
+                              fieldColour(s.layers[static_cast<std::size_t>(e.layer)].colour))
+                        : std::string(fieldColour(0));
+                out += "<line x1=\"" + coord(e.at.x) + "\" y1=\"" + coord(y) + "\" x2=\"" +
+                       coord(e.at.x + kLegendSwatch) + "\" y2=\"" + coord(y) + "\" stroke=\"" +
+                       colour + "\" stroke-width=\"1.4\"/>\n";
+                if (e.contours) {
+                    const double x = e.at.x + kLegendSwatch + kLegendSwatchGap;
+                    out += "<line x1=\"" + coord(x) + "\" y1=\"" + coord(y) + "\" x2=\"" +
+                           coord(x + kLegendSwatch) + "\" y2=\"" + coord(y) + "\" stroke=\"" +
+                           colour + "\" stroke-width=\"1\" stroke-dasharray=\"5 3\"/>\n";
+                }
+            } else if (e.symbol != LegendSymbol::More) {
+                out += "<circle cx=\"" + coord(e.at.x + kMarkerRadius + 1) + "\" cy=\"" + coord(y) +
+                       "\" r=\"" + coord(kMarkerRadius) + "\" " +
+                       std::string(e.symbol == LegendSymbol::HollowMarker ? kHollowMarkerStyle
+                                                                          : kMarkerStyle) +
+                       "/>\n";
+            }
+            out += "<text x=\"" + coord(e.textAt.x) + "\" y=\"" + coord(e.textAt.y) +
+                   "\" font-size=\"" + coord(kLegendTextSize) +
+                   "\" text-anchor=\"start\" dominant-baseline=\"central\">" + xmlEscaped(e.text) +
+                   "</text>\n";
+        }
+        out += "</g>\n";
+    }
     out += "<g id=\"points\">\n";
     for (const SceneMarker& m : s.markers) {
         out += "<g class=\"marker\" data-line=\"" + std::to_string(m.line) + "\"";
         if (m.offScale) out += " data-off-scale=\"true\"";
         out += "><title>" + xmlEscaped(m.tip) + "</title><circle cx=\"" + coord(m.at.x) +
-               "\" cy=\"" + coord(m.at.y) + "\" r=\"4.5\" ";
-        out += m.offScale ? "fill=\"none\" stroke=\"#c0392b\" stroke-width=\"1.5\""
-                          : "fill=\"#c0392b\" stroke=\"#000000\" stroke-width=\"0.8\"";
+               "\" cy=\"" + coord(m.at.y) + "\" r=\"" + coord(kMarkerRadius) + "\" ";
+        out += m.offScale ? kHollowMarkerStyle : kMarkerStyle;
         out += "/></g>\n";
     }
     out += "</g>\n";

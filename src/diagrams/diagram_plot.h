@@ -53,7 +53,8 @@ enum class TextRole {
     ApexLabel,
     FieldLabel,
     SampleName,
-    Message
+    Message,
+    Legend
 };
 enum class TextAnchor { Start, Middle, End };
 
@@ -89,6 +90,30 @@ struct PanelGeometry {
     std::array<ScenePoint, 3> apex{};
 };
 
+// An entry of the legend below the diagram: the data's marker, a field
+// layer's swatch (a solid line, and a dashed one beside it where the layer
+// has 50 % and 90 % contours), or the hollow marker of the points that
+// cannot be placed; or no symbol, for the count of layers a picture of
+// fixed size has no room to name.
+enum class LegendSymbol { Marker, HollowMarker, Layer, More };
+
+struct LegendEntry {
+    LegendSymbol symbol = LegendSymbol::Marker;
+    ScenePoint at;      // the symbol's left end, at the text's vertical middle
+    ScenePoint textAt;  // the text's start
+    std::string text;
+    int layer = -1;         // a layer's index into PlotScene::layers
+    bool contours = false;  // solid 50 % and dashed 90 % swatches
+};
+
+// The legend's symbols, in picture units.
+inline constexpr double kLegendTextSize = 11;
+inline constexpr double kLegendSwatch = 18;    // one line swatch
+inline constexpr double kLegendSwatchGap = 4;  // between the 50 % and 90 % swatches
+inline constexpr double kMarkerRadius = 4.5;
+// The width a legend entry's symbol takes before its text.
+double legendSymbolWidth(const LegendEntry& entry);
+
 struct PlotScene {
     double width = 0;
     double height = 0;
@@ -100,17 +125,29 @@ struct PlotScene {
     std::vector<SceneLayer> layers;
     // Points that could not be placed where their values say (drawn hollow).
     std::size_t unplaceable = 0;
+    std::vector<LegendEntry> legend;
+    // The printed width of the picture; 0 when its units are screen pixels.
+    double widthCm = 0;
 };
 
 struct PlotOptions {
     double width = 800;        // the picture's size; a pair of triangles takes this
-    double height = 640;       // width for both
+    double height = 640;       // width for both; 0: as high as the diagram needs at that width
     bool sampleNames = false;  // write each sample's name beside its marker
     // The field sets to draw, by name; when not chosen, the sets the
     // template marks as shown.
     bool fieldSetsChosen = false;
     std::vector<std::string> shownFieldSets = {};
+    // The legend and credit lines below the diagram make the picture taller
+    // (an exported picture) instead of taking room from the diagram (a
+    // window of fixed size).
+    bool footerGrows = false;
+    // The printed width (PlotScene::widthCm); 0 for a picture on screen.
+    double widthCm = 0;
 };
+
+// How many samples there are, as "1 sample" or "N samples".
+std::string sampleCount(std::size_t n);
 
 // The template with its field sets shown or hidden as the options choose.
 DiagramTemplate withChosenFieldSets(const DiagramTemplate& diagram, const PlotOptions& options);

@@ -12,24 +12,11 @@
 #include "diagrams/diagram_data_files.h"
 #include "diagrams/diagram_plot.h"
 #include "diagrams/diagram_template.h"
+#include "plot_fixtures.h"
 #include "results/number_format.h"
 
 namespace qarv {
 namespace {
-
-const DiagramEntry& entryFor(std::string_view templateFile) {
-    for (const DiagramEntry& e : diagramCatalogue())
-        if (e.templateFile == templateFile) return e;
-    throw std::runtime_error("no catalogue entry " + std::string(templateFile));
-}
-
-DiagramData dataOf(const std::vector<std::vector<double>>& rows, std::size_t columns) {
-    DiagramData d;
-    for (std::size_t c = 0; c < columns; ++c) d.titles.push_back("c" + std::to_string(c + 1));
-    int line = 2;
-    for (const auto& r : rows) d.points.push_back({"S" + std::to_string(line - 1), r, line++});
-    return d;
-}
 
 int countOf(const std::string& text, const std::string& part) {
     int n = 0;
@@ -77,7 +64,7 @@ TEST(BinaryPlot, ACommaDecimalFileWithBlankNamesPlotsItsPointsWhereTheirValuesSa
     for (const SceneMarker& m : scene.markers) EXPECT_FALSE(m.offScale);
     // Names are written beside their markers when asked for.
     EXPECT_NE(textWithRole(scene, TextRole::SampleName, "rim of CHR 01"), nullptr);
-    EXPECT_NE(scene.markers[0].tip.find("Cr/(Cr+Al) = 77.65"), std::string::npos)
+    EXPECT_NE(scene.markers[0].tip.find("100Cr/(Cr+Al) = 77.65"), std::string::npos)
         << scene.markers[0].tip;
 }
 

@@ -2,13 +2,21 @@
 // its tooltip, reads the next run's data on Reload, exports PNG, SVG and
 // PDF through the file dialog, and says inside the window what is missing.
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
+#include <QMenu>
 #include <QToolTip>
 #include <QtTest>
 
 #include "diagrams/diagram_catalogue.h"
 #include "diagrams/diagram_template.h"
+#include "export_size_dialog.h"
+#include "grapher_fixtures.h"
 #include "grapher_window.h"
 #include "ui_fakes.h"
 
@@ -18,6 +26,7 @@ using qarv::test::FakeDesktop;
 namespace {
 
 constexpr const char* kHeader = "SampleNo      Mg/(Mg+Fe2)   Cr/(Cr+Al)\r\n";
+constexpr const char* kTernaryHeader = "SampleNo      Fe3+          Cr            Al\r\n";
 
 void writeTemplateFor(const std::filesystem::path& folder, std::string_view templateFile) {
     for (const DiagramEntry& e : diagramCatalogue()) {
@@ -84,9 +93,9 @@ class GrapherWindowTest : public QObject {
         test::TempDir work;
         writeTemplateFor(work.path(), "Fe3CrAl_3.grf");
         test::writeFile(work.path() / "Fe3CrAl.dat",
-                        "SampleNo      Fe3+          Cr            Al\r\n"
-                        "x             0.1           1.4           0.4\r\n"
-                        "y             2.0           0.0           0.0\r\n");
+                        std::string(kTernaryHeader) +
+                            "x             0.1           1.4           0.4\r\n"
+                            "y             2.0           0.0           0.0\r\n");
         FakeDesktop desk;
         grapher::GrapherWindow window(work.path() / "Fe3CrAl_3.grf", work.path(),
                                       desk.context.platform);
@@ -141,6 +150,232 @@ class GrapherWindowTest : public QObject {
         QVERIFY(sceneSays(noData.plot()->scene(), "No samples in MgFeCrAl100.dat"));
         QVERIFY(noData.plot()->scene().markers.empty());
         QVERIFY(desk.messages.shown.empty());
+    }
+
+    // The legend panel lists every field set once, grouped by origin, the
+    // user's own as theirs; its check boxes choose the layers drawn.
+    void legendCheckBoxesChooseTheLayersDrawn() {
+        test::TempDir work;
+        // Two published sets, one shown as the diagram opens.
+        test::writeTemplateWithTwoSets(work.path());
+        test::writeFile(
+            work.path() / "Fe3CrAl.dat",
+            std::string(kTernaryHeader) + "x             0.1           1.4           0.4\r\n");
+        test::writeFile(work.path() / "Fe3CrAl_3.fields",
+                        "qarvelion-fields 1\n"
+                        "fieldset \"My pods\"\n"
+                        "source \"my own notes\"\n"
+                        "field \"Pod\" at 1 1 1 points 2 0 0 0 2 0 0 0 2 2 0 0\n"
+                        "end\n");
+        FakeDesktop desk;
+        grapher::GrapherWindow window(work.path() / "Fe3CrAl_3.grf", work.path(),
+                                      desk.context.platform);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(window.document().remarks.empty(),
+                 window.document().remarks.empty() ? "" : window.document().remarks[0].c_str());
+
+        const auto& boxes = window.fieldSetBoxes();
+        QCOMPARE(boxes.size(), std::size_t{3});
+        QCOMPARE(boxes[0]->text(), QStringLiteral("Stevens"));
+        QVERIFY(boxes[0]->isChecked());
+        QVERIFY(!boxes[1]->isChecked());  // hidden until asked for
+        QCOMPARE(qobject_cast<QGroupBox*>(boxes[1]->parentWidget())->title(),
+                 QStringLiteral("Published fields"));
+        QCheckBox* mine = nullptr;
+        for (QCheckBox* box : boxes)
+            if (box->text() == QStringLiteral("My pods (yours)")) mine = box;
+        QVERIFY(mine != nullptr);
+        auto* group = qobject_cast<QGroupBox*>(mine->parentWidget());
+        QVERIFY(group != nullptr);
+        QCOMPARE(group->title(), QStringLiteral("Your fields"));
+        QVERIFY(mine->isChecked());
+
+        auto layerNames = [&] {
+            QStringList names;
+            for (const SceneLayer& l : window.plot()->scene().layers)
+                names << QString::fromStdString(l.name);
+            return names;
+        };
+        const QStringList before = layerNames();
+        QVERIFY(before.contains(QStringLiteral("My pods")));
+        bool legendHasMine = false;
+        for (const LegendEntry& e : window.plot()->scene().legend)
+            legendHasMine = legendHasMine || e.text == "My pods (yours)";
+        QVERIFY(legendHasMine);
+
+        // A click on the box hides the layer, another shows it again.
+        QTest::mouseClick(mine, Qt::LeftButton, {}, QPoint(8, mine->height() / 2));
+        QVERIFY(!mine->isChecked());
+        QVERIFY(!layerNames().contains(QStringLiteral("My pods")));
+        QCOMPARE(layerNames().size(), before.size() - 1);
+        mine->click();
+        QVERIFY(layerNames().contains(QStringLiteral("My pods")));
+
+        window.showAllFieldSets(false);
+        QVERIFY(layerNames().isEmpty());
+        window.showAllFieldSets(true);
+        QCOMPARE(layerNames(), QStringList({QStringLiteral("Stevens"), QStringLiteral("Komatiites"),
+                                            QStringLiteral("My pods")}));
+
+        // Reload keeps what the user chose.
+        mine->click();
+        window.reloadAction()->trigger();
+        QVERIFY(!layerNames().contains(QStringLiteral("My pods")));
+        bool stillOff = false;
+        for (QCheckBox* box : window.fieldSetBoxes())
+            if (box->text() == QStringLiteral("My pods (yours)")) stillOff = !box->isChecked();
+        QVERIFY(stillOff);
+    }
+
+    // A diagram without the fields its caption cites says so in the window,
+    // not only in the status bar.
+    void saysWhichFieldsItDoesNotDraw() {
+        test::TempDir work;
+        writeTemplateFor(work.path(), "MgFeCrAl100_1.grf");
+        test::writeFile(work.path() / "MgFeCrAl100.dat",
+                        std::string(kHeader) + "CHR 01 core   42,5          77,6\r\n");
+        FakeDesktop desk;
+        grapher::GrapherWindow window(work.path() / "MgFeCrAl100_1.grf", work.path(),
+                                      desk.context.platform);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.fieldsNoteLabel()->isVisible());
+        QVERIFY(window.fieldsNoteLabel()->text().contains(QStringLiteral("Irvine and Findlay")));
+        QVERIFY(window.fieldSetBoxes().empty());
+    }
+
+    // The window opens within a 1366 x 768 screen and can be made no larger.
+    void fitsASmallScreen() {
+        test::TempDir work;
+        writeTemplateFor(work.path(), "CuNiCoFets.grf");
+        FakeDesktop desk;
+        grapher::GrapherWindow window(work.path() / "CuNiCoFets.grf", work.path(),
+                                      desk.context.platform);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize minimum = window.minimumSizeHint().expandedTo(window.minimumSize());
+        QVERIFY2(minimum.width() <= 1366 && minimum.height() <= 700,
+                 qPrintable(QStringLiteral("%1 x %2").arg(minimum.width()).arg(minimum.height())));
+        QVERIFY(window.width() <= 1366 && window.height() <= 700);
+        QVERIFY(window.plot()->width() >= 600);
+    }
+
+    // The Export Size menu: a journal's column at 300 or 600 dpi gives a
+    // PNG of that width with the resolution recorded, an SVG sized in cm.
+    void exportsAtPrintSizes_data() {
+        QTest::addColumn<int>("choice");  // index of the size in the menu
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<double>("widthCm");
+        QTest::newRow("single column, 300 dpi") << 1 << 300 << 8.4;
+        QTest::newRow("double column, 600 dpi") << 2 << 600 << 17.4;
+    }
+    void exportsAtPrintSizes() {
+        QFETCH(int, choice);
+        QFETCH(int, dpi);
+        QFETCH(double, widthCm);
+        test::TempDir work;
+        writeTemplateFor(work.path(), "Fe3CrAl_3.grf");
+        // Three values of 1e308: a point that cannot be placed, reported.
+        test::writeFile(work.path() / "Fe3CrAl.dat",
+                        std::string(kTernaryHeader) +
+                            "x             0.1           1.4           0.4\r\n"
+                            "huge          1e308         1e308         1e308\r\n");
+        FakeDesktop desk;
+        grapher::GrapherWindow window(work.path() / "Fe3CrAl_3.grf", work.path(),
+                                      desk.context.platform);
+        QList<QAction*> sizes;
+        QAction* dpiAction = nullptr;
+        for (QAction* a : window.exportSizeMenu()->actions()) {
+            if (!a->isCheckable()) continue;
+            if (a->property("dpi").toBool()) {
+                if (a->data().toInt() == dpi) dpiAction = a;
+            } else {
+                sizes << a;
+            }
+        }
+        QVERIFY(sizes.size() >= 3 && dpiAction != nullptr);
+        QVERIFY(!dpiAction->isEnabled());  // not for a picture of the window's size
+        sizes[choice]->trigger();
+        QVERIFY(dpiAction->isEnabled());
+        dpiAction->trigger();
+        QVERIFY(sizes[choice]->isChecked());
+        QCOMPARE(window.exportSize().widthCm, widthCm);
+
+        const QString base = QString::fromStdString(work.path().string()) + QStringLiteral("/out");
+        desk.dialogs.answers = {base + QStringLiteral(".png"), base + QStringLiteral(".svg")};
+        window.exportAs(grapher::ExportFormat::Png);
+        window.exportAs(grapher::ExportFormat::Svg);
+        QVERIFY(desk.messages.shown.empty());
+        const QImage png(base + QStringLiteral(".png"));
+        QVERIFY(!png.isNull());
+        QCOMPARE(png.width(), qRound(widthCm / 2.54 * dpi));
+        QCOMPARE(qRound(png.dotsPerMeterX() * 0.0254), dpi);
+        QCOMPARE(qRound(png.dotsPerMeterY() * 0.0254), dpi);
+        const std::string svg = test::readFile(work.path() / "out.svg");
+        QVERIFY(svg.find(QStringLiteral("width=\"%1cm\"").arg(widthCm, 0, 'f', 2).toStdString()) !=
+                std::string::npos);
+        QVERIFY(svg.find("1 sample cannot be placed") != std::string::npos);
+        for (const char* bad : {"\"nan", " nan", ">nan", "\"inf", " inf", ">inf", "-nan"})
+            QVERIFY2(svg.find(bad) == std::string::npos, bad);
+    }
+
+    // The Export Size dialog: a custom width and height and a resolution;
+    // cancelled, it changes nothing.
+    void exportSizeDialogTakesACustomSize() {
+        test::TempDir work;
+        writeTemplateFor(work.path(), "Fe3CrAl_3.grf");
+        test::writeFile(
+            work.path() / "Fe3CrAl.dat",
+            std::string(kTernaryHeader) + "x             0.1           1.4           0.4\r\n");
+        FakeDesktop desk;
+        grapher::GrapherWindow window(work.path() / "Fe3CrAl_3.grf", work.path(),
+                                      desk.context.platform);
+        window.show();
+        QAction* custom = nullptr;
+        for (QAction* a : window.exportSizeMenu()->actions())
+            if (a->text().contains(QStringLiteral("Custom"))) custom = a;
+        QVERIFY(custom != nullptr);
+
+        auto answer = [](bool accept) {
+            QTimer::singleShot(0, [accept] {
+                auto* dialog =
+                    qobject_cast<grapher::ExportSizeDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog != nullptr);
+                // Custom Size... opens on the user's own size.
+                QCOMPARE(dialog->sizeBox()->currentIndex(), dialog->sizeBox()->count() - 1);
+                QVERIFY(dialog->widthBox()->isEnabled());
+                dialog->widthBox()->setValue(12);
+                dialog->heightBox()->setValue(9);
+                dialog->dpiBox()->setCurrentIndex(dialog->dpiBox()->findData(600));
+                accept ? dialog->accept() : dialog->reject();
+            });
+        };
+        answer(false);
+        custom->trigger();
+        QCOMPARE(window.exportSize().widthCm, 0.0);
+        QVERIFY(!custom->isChecked());
+
+        answer(true);
+        custom->trigger();
+        QCOMPARE(window.exportSize().widthCm, 12.0);
+        QCOMPARE(window.exportSize().heightCm, 9.0);
+        QCOMPARE(window.exportDpi(), 600);
+        QVERIFY(custom->isChecked());
+
+        const QString png = QString::fromStdString((work.path() / "out.png").string());
+        desk.dialogs.answers = {png};
+        window.exportAs(grapher::ExportFormat::Png);
+        const QImage image(png);
+        QCOMPARE(image.width(), qRound(12 / 2.54 * 600));
+        QCOMPARE(image.height(), qRound(9 / 2.54 * 600));
+
+        // Opened again, the dialog shows the size chosen.
+        grapher::ExportSizeDialog again(window.exportSize(), window.exportDpi());
+        QCOMPARE(again.sizeBox()->currentIndex(), again.sizeBox()->count() - 1);
+        QCOMPARE(again.widthBox()->value(), 12.0);
+        QCOMPARE(again.size().heightCm, 9.0);
+        QCOMPARE(again.dpi(), 600);
     }
 };
 
