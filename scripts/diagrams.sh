@@ -16,7 +16,8 @@ cd "$work"
 draw() {  # picture, template, options...
   local picture=$1 template=$2
   shift 2
-  "$templates/../qarvelion-grapher" "$@" --export "$out/$picture" "$templates/$template"
+  "$templates/../qarvelion-grapher" --size double --dpi 150 "$@" --export "$out/$picture" \
+    "$templates/$template"
 }
 draw stevens.png Fe3CrAl_3.grf
 draw barnes-roeder.png FeFeMgCrCrAl_1.grf --fields "Ophiolites" --fields "Layered intrusions"
