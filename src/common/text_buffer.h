@@ -27,6 +27,7 @@ class TextBuffer {
         ++size_;
     }
     void append(std::string_view text) {
+        if (text.empty()) return;  // an empty view may point nowhere
         std::memcpy(room(text.size()), text.data(), text.size());
         size_ += text.size();
     }
