@@ -297,21 +297,25 @@ std::string captionNumber(std::string_view caption) {
 // The fields folder the templates are built with (set by main).
 fs::path fieldsFolder;
 
-// A catalogue entry's template with the fields it is built with.
-DiagramTemplate templateWithFields(const DiagramEntry& e) {
+// A catalogue entry's template with the fields it is built with, read once
+// for the pages that list them.
+const DiagramTemplate& templateWithFields(const DiagramEntry& e) {
+    static std::map<std::string_view, DiagramTemplate> read;
+    if (const auto known = read.find(e.templateFile); known != read.end()) return known->second;
     DiagramTemplate t = templateForEntry(e);
     const fs::path file = fieldsFolder / fieldsFileName(e.templateFile);
-    if (!fs::exists(file)) return t;
-    FieldsParseResult read = readFieldsFile(file, t);
-    if (!read.ok()) throw std::runtime_error(read.error);
-    addFieldSets(t, std::move(read.sets));
-    return t;
+    if (fs::exists(file)) {
+        FieldsParseResult fields = readFieldsFile(file, t);
+        if (!fields.ok()) throw std::runtime_error(fields.error);
+        addFieldSets(t, std::move(fields.sets));
+    }
+    return read.emplace(e.templateFile, std::move(t)).first->second;
 }
 
 // Which fields a diagram draws and where they come from, or which it leaves
 // out.
 std::string fieldsCell(const DiagramEntry& e) {
-    const DiagramTemplate t = templateWithFields(e);
+    const DiagramTemplate& t = templateWithFields(e);
     std::vector<std::string> credits;
     std::size_t sets = 0, shown = 0, fields = 0;
     for (const TemplatePanel& p : t.panels) {

@@ -21,4 +21,4 @@ draw() {  # picture, template, options...
 }
 draw stevens.png Fe3CrAl_3.grf
 draw barnes-roeder.png FeFeMgCrCrAl_1.grf --fields "Ophiolites" --fields "Layered intrusions"
-draw ima-species.png MgFe2CrAl.grf
+draw ima-2019-fields.png MgFe2CrAl.grf

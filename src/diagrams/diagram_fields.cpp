@@ -134,20 +134,14 @@ Placement placeInOutline(const std::vector<PlanePoint>& outline, PlanePoint p) {
     return inside ? Placement::Inside : Placement::Outside;
 }
 
-PointInFields locateInFields(const TemplatePanel& panel, const FieldPoint& value) {
-    PointInFields result;
-    const std::optional<PlanePoint> at = toPlane(panel, value);
-    if (!at) {
-        result.placeable = false;
-        return result;
-    }
+FieldLocator::FieldLocator(const TemplatePanel& panel) : panel_(&panel) {
     for (std::size_t s = 0; s < panel.fieldSets.size(); ++s) {
         const FieldSet& set = panel.fieldSets[s];
         if (!set.shown) continue;
         for (std::size_t f = 0; f < set.fields.size(); ++f) {
             const FieldBoundary& field = set.fields[f];
             if (!isClosed(field)) continue;
-            std::vector<PlanePoint> outline;
+            Outline outline{s, f, {}};
             bool placeable = true;
             for (const FieldPoint& p : fieldOutline(field, panel.ternary)) {
                 const std::optional<PlanePoint> q = toPlane(panel, p);
@@ -155,15 +149,30 @@ PointInFields locateInFields(const TemplatePanel& panel, const FieldPoint& value
                     placeable = false;
                     break;
                 }
-                outline.push_back(*q);
+                outline.points.push_back(*q);
             }
-            if (!placeable) continue;
-            const Placement where = placeInOutline(outline, *at);
-            if (where != Placement::Outside)
-                result.hits.push_back({s, f, where == Placement::OnBoundary});
+            if (placeable) outlines_.push_back(std::move(outline));
         }
     }
+}
+
+PointInFields FieldLocator::locate(const FieldPoint& value) const {
+    PointInFields result;
+    const std::optional<PlanePoint> at = toPlane(*panel_, value);
+    if (!at) {
+        result.placeable = false;
+        return result;
+    }
+    for (const Outline& outline : outlines_) {
+        const Placement where = placeInOutline(outline.points, *at);
+        if (where != Placement::Outside)
+            result.hits.push_back({outline.set, outline.field, where == Placement::OnBoundary});
+    }
     return result;
+}
+
+PointInFields locateInFields(const TemplatePanel& panel, const FieldPoint& value) {
+    return FieldLocator(panel).locate(value);
 }
 
 std::string hitText(const TemplatePanel& panel, const FieldHit& hit) {
@@ -197,12 +206,6 @@ std::string fieldsNote(const DiagramTemplate& diagram) {
                          : "Fields of " + cited + " not included";
 }
 
-bool hasFields(const DiagramTemplate& diagram) {
-    for (const TemplatePanel& p : diagram.panels)
-        if (!p.fieldSets.empty()) return true;
-    return false;
-}
-
 std::string fieldTable(const DiagramTemplate& diagram, const DiagramData& data) {
     std::string out = "template\tline\tsample\tfield\tfield set\n";
     auto row = [&](const DataPoint& point, std::string_view field, std::string_view set) {
@@ -210,6 +213,7 @@ std::string fieldTable(const DiagramTemplate& diagram, const DiagramData& data) 
                cellText(point.name) + '\t' + cellText(field) + '\t' + cellText(set) + '\n';
     };
     for (const TemplatePanel& panel : diagram.panels) {
+        const FieldLocator locator(panel);
         for (const DataPoint& point : data.points) {
             auto value = [&](int column) {
                 const auto i = static_cast<std::size_t>(column - 1);
@@ -220,7 +224,7 @@ std::string fieldTable(const DiagramTemplate& diagram, const DiagramData& data) 
                     ? FieldPoint{value(panel.apexes[0].column), value(panel.apexes[1].column),
                                  value(panel.apexes[2].column)}
                     : FieldPoint{value(panel.x.column), value(panel.y.column), 0};
-            const PointInFields where = locateInFields(panel, v);
+            const PointInFields where = locator.locate(v);
             if (!where.placeable) {
                 row(point, kCannotBePlaced, "");
             } else if (where.hits.empty()) {

@@ -51,8 +51,27 @@ struct PointInFields {
     std::vector<FieldHit> hits;  // empty: outside all fields
 };
 
-// The fields of the panel's shown sets that hold a value point (x, y, or the
-// top, left and right components).
+// The closed fields of a panel's shown sets as outlines in its plane, worked
+// out once for the many points located among them. The panel must outlive
+// the locator.
+class FieldLocator {
+  public:
+    explicit FieldLocator(const TemplatePanel& panel);
+    // The fields that hold a value point (x, y, or the top, left and right
+    // components).
+    PointInFields locate(const FieldPoint& value) const;
+
+  private:
+    struct Outline {
+        std::size_t set = 0;
+        std::size_t field = 0;
+        std::vector<PlanePoint> points;
+    };
+    const TemplatePanel* panel_;
+    std::vector<Outline> outlines_;
+};
+
+// One point located among the fields of the panel's shown sets.
 PointInFields locateInFields(const TemplatePanel& panel, const FieldPoint& value);
 
 // What a located point reads as in a table or a tooltip: "Chromite", "on the
@@ -66,10 +85,6 @@ inline constexpr std::string_view kCannotBePlaced = "cannot be placed";
 // 2019 species fields and not the cited paper's; empty when the diagram
 // draws the fields its caption cites.
 std::string fieldsNote(const DiagramTemplate& diagram);
-
-// Whether any set of the template is drawn from a closed outline the points
-// can be located in.
-bool hasFields(const DiagramTemplate& diagram);
 
 // The membership table of a diagram's points: one line per field that holds
 // a point (or one "outside all fields" / "cannot be placed" line), with the

@@ -451,9 +451,10 @@ void addFieldSets(PlotScene& s, const TemplatePanel& p, int panelIndex, Place pl
 }
 
 // The fields a marker's point lies in, for its tooltip.
-void addFieldsToTip(std::string& tip, const TemplatePanel& p, const FieldPoint& value) {
+void addFieldsToTip(std::string& tip, const TemplatePanel& p, const FieldLocator& locator,
+                    const FieldPoint& value) {
     if (p.fieldSets.empty()) return;
-    const PointInFields where = locateInFields(p, value);
+    const PointInFields where = locator.locate(value);
     if (!where.placeable) return;
     if (where.hits.empty()) {
         tip += "\n" + std::string(kOutsideAllFields);
@@ -556,6 +557,7 @@ void buildBinary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p,
     addFieldSets(s, p, panelIndex,
                  [&](const FieldPoint& fp) { return placeBinary(g, fp.a, fp.b); });
 
+    const FieldLocator locator(p);
     for (const DataPoint& point : data.points) {
         const double vx = valueOf(point, p.x.column);
         const double vy = valueOf(point, p.y.column);
@@ -576,7 +578,7 @@ void buildBinary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p,
         }
         addMarker(s, t, data, point, panelIndex, at, offScale,
                   {{p.x.column, p.x.title}, {p.y.column, p.y.title}}, options);
-        if (!offScale) addFieldsToTip(s.markers.back().tip, p, {vx, vy, 0});
+        if (!offScale) addFieldsToTip(s.markers.back().tip, p, locator, {vx, vy, 0});
     }
 }
 
@@ -641,6 +643,7 @@ void buildTernary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p
                  [&](const FieldPoint& fp) { return placeTernary(g, fp.a, fp.b, fp.c); });
 
     const std::vector<int> columns = {p.apexes[0].column, p.apexes[1].column, p.apexes[2].column};
+    const FieldLocator locator(p);
     for (const DataPoint& point : data.points) {
         double v[3];
         bool offScale = false;
@@ -668,7 +671,7 @@ void buildTernary(PlotScene& s, const DiagramTemplate& t, const TemplatePanel& p
                    {columns[1], p.apexes[1].label},
                    {columns[2], p.apexes[2].label}},
                   options);
-        if (!offScale) addFieldsToTip(s.markers.back().tip, p, {v[0], v[1], v[2]});
+        if (!offScale) addFieldsToTip(s.markers.back().tip, p, locator, {v[0], v[1], v[2]});
     }
 }
 

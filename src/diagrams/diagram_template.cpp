@@ -586,7 +586,7 @@ class Parser {
                 return fail("a \"field\" line must follow a \"fieldset\" line");
             if (sets->empty() || !sets->back().name.empty()) sets->emplace_back();
         }
-        (fieldsMode_ ? fileSets_.back().set : sets->back()).fields.push_back(std::move(f));
+        lastSet().fields.push_back(std::move(f));
     }
 
     // Every set needs fields and a source; points on a log axis lie above 0.

@@ -35,6 +35,13 @@ void writeTemplateFor(const std::filesystem::path& folder, std::string_view temp
     }
 }
 
+// Stevens' Fe3+ - Cr - Al triangle in a folder, its data file holding these
+// lines after the header.
+void writeStevensDiagram(const std::filesystem::path& folder, const std::string& lines) {
+    writeTemplateFor(folder, "Fe3CrAl_3.grf");
+    test::writeFile(folder / "Fe3CrAl.dat", std::string(kTernaryHeader) + lines);
+}
+
 bool sceneSays(const PlotScene& scene, const std::string& part) {
     for (const SceneText& t : scene.texts)
         if (t.role == TextRole::Message && t.text.find(part) != std::string::npos) return true;
@@ -91,9 +98,7 @@ class GrapherWindowTest : public QObject {
 
     void exportsThroughTheFileDialog() {
         test::TempDir work;
-        writeTemplateFor(work.path(), "Fe3CrAl_3.grf");
-        test::writeFile(work.path() / "Fe3CrAl.dat",
-                        std::string(kTernaryHeader) +
+        writeStevensDiagram(work.path(),
                             "x             0.1           1.4           0.4\r\n"
                             "y             2.0           0.0           0.0\r\n");
         FakeDesktop desk;
@@ -275,10 +280,8 @@ class GrapherWindowTest : public QObject {
         QFETCH(int, dpi);
         QFETCH(double, widthCm);
         test::TempDir work;
-        writeTemplateFor(work.path(), "Fe3CrAl_3.grf");
         // Three values of 1e308: a point that cannot be placed, reported.
-        test::writeFile(work.path() / "Fe3CrAl.dat",
-                        std::string(kTernaryHeader) +
+        writeStevensDiagram(work.path(),
                             "x             0.1           1.4           0.4\r\n"
                             "huge          1e308         1e308         1e308\r\n");
         FakeDesktop desk;
@@ -324,10 +327,7 @@ class GrapherWindowTest : public QObject {
     // cancelled, it changes nothing.
     void exportSizeDialogTakesACustomSize() {
         test::TempDir work;
-        writeTemplateFor(work.path(), "Fe3CrAl_3.grf");
-        test::writeFile(
-            work.path() / "Fe3CrAl.dat",
-            std::string(kTernaryHeader) + "x             0.1           1.4           0.4\r\n");
+        writeStevensDiagram(work.path(), "x             0.1           1.4           0.4\r\n");
         FakeDesktop desk;
         grapher::GrapherWindow window(work.path() / "Fe3CrAl_3.grf", work.path(),
                                       desk.context.platform);
