@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <clocale>
 #include <system_error>
 
@@ -27,6 +28,7 @@ constexpr const char* kUsage =
     R"USAGE(Usage: qarvelion-cli calc FILE [--out DIR] [--xlsx RESULTS.xlsx] [--tidy TABLE]
        qarvelion-cli batch INPUT... [--out DIR] [--results FILE.tsv|.csv|.xlsx]
                            [--separator ','|';'|tab] [--decimal '.'|','] [--tidy TABLE]
+                           [--jobs N]
        qarvelion-cli --help | --version
 
 FILE is an analysis file (.dor), a workbook (.xlsx, .xls, .ods or .fods,
@@ -116,6 +118,10 @@ text that reads back as the same number, in C format whatever the locale,
 and empty cells where a block holds no analysis or is not shown. .csv is
 RFC 4180 with commas and LF line ends, UTF-8; .tsv has tabs, and tabs or
 line breaks inside texts become spaces; .xlsx holds numbers as numbers.
+
+batch works out the rows with --jobs N threads (default: one for each core
+it may use): one reads and writes, the others calculate, format and check;
+every output is the same, byte for byte, for any N.
 
 In the .tsv and .csv files (results, checks and tidy table), a text cell such as a
 sample name that begins with "=", "+", "-", "@", a tab or a carriage return
@@ -349,6 +355,18 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
     return kExitOk;
 }
 
+// More threads than this would only wait for the one that reads and writes.
+constexpr unsigned kMostJobs = 256;
+
+bool jobsNamed(const std::string& text, unsigned& jobs) {
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kMostJobs)
+        return false;
+    jobs = value;
+    return true;
+}
+
 int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
           const NumberFormatSettings& settings) {
     BatchOptions options;
@@ -367,6 +385,11 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         } else if (args[i] == "--decimal") {
             if (i + 1 >= args.size() || !decimalNamed(args[++i], options.dialect.decimal)) {
                 return fail(err, "--decimal needs '.' or ','");
+            }
+        } else if (args[i] == "--jobs") {
+            if (i + 1 >= args.size() || !jobsNamed(args[++i], options.jobs)) {
+                return fail(err,
+                            "--jobs needs a whole number from 1 to " + std::to_string(kMostJobs));
             }
         } else if (args[i] == "--tidy") {
             if (i + 1 >= args.size()) return fail(err, "--tidy needs a file name");

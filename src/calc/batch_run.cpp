@@ -1,10 +1,17 @@
 #include "calc/batch_run.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "calc/batch_input.h"
 #include "calc/calculation_run.h"
@@ -12,6 +19,7 @@
 #include "calc/row_calculation.h"
 #include "calc/sheet_import.h"
 #include "common/staged_files.h"
+#include "common/text_buffer.h"
 #include "common/text_encoding.h"
 #include "diagrams/diagram_data_files.h"
 #include "results/results_file.h"
@@ -119,6 +127,98 @@ std::string shortText(std::string text) {
     return "\"" + text + "\"";
 }
 
+// Rows go through the run in chunks: read in input order, calculated,
+// formatted and checked (by the workers, or in place with one job), and
+// written in input order. Each row is worked out by itself, so the outputs
+// are the same bytes for any number of jobs.
+constexpr std::size_t kChunkRows = 256;
+
+struct RowChunk {
+    std::uint64_t firstNumber = 0;
+    std::size_t count = 0;
+    // kChunkRows records each, kept from chunk to chunk with their storage.
+    std::vector<RowInput> inputs = std::vector<RowInput>(kChunkRows);
+    std::vector<RowResults> results = std::vector<RowResults>(kChunkRows);
+    std::vector<SampleRow> rows = std::vector<SampleRow>(kChunkRows);
+    std::vector<RowChecks> checks = std::vector<RowChecks>(kChunkRows);
+    TextBuffer checksLines;  // the checks.tsv lines of the chunk's rows
+    bool done = false;       // calculated; guarded by the workers' lock
+};
+
+void calculateChunk(RowChunk& chunk, const NumberFormatSettings& settings) {
+    chunk.checksLines.clear();
+    for (std::size_t i = 0; i < chunk.count; ++i) {
+        chunk.results[i] = calculateRow(chunk.inputs[i]);
+        formatSampleRowInto(chunk.rows[i], chunk.results[i], settings);
+        checkRow(chunk.results[i], chunk.checks[i]);
+        appendChecksLines(chunk.checksLines, static_cast<long>(chunk.firstNumber + i),
+                          chunk.results[i], chunk.checks[i]);
+    }
+}
+
+// Threads that calculate the chunks handed to them, in any order.
+class ChunkWorkers {
+  public:
+    ChunkWorkers(unsigned threads, const NumberFormatSettings& settings) : settings_(settings) {
+        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    }
+    ~ChunkWorkers() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    ChunkWorkers(const ChunkWorkers&) = delete;
+    ChunkWorkers& operator=(const ChunkWorkers&) = delete;
+
+    void submit(RowChunk& chunk) {
+        {
+            std::lock_guard lock(mutex_);
+            chunk.done = false;
+            queue_.push_back(&chunk);
+        }
+        wake_.notify_one();
+    }
+    bool done(const RowChunk& chunk) {
+        std::lock_guard lock(mutex_);
+        return chunk.done;
+    }
+    void wait(const RowChunk& chunk) {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [&] { return chunk.done; });
+    }
+
+  private:
+    void work() {
+        for (;;) {
+            RowChunk* chunk = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                if (queue_.empty()) return;  // stopped, nothing left
+                chunk = queue_.front();
+                queue_.pop_front();
+            }
+            calculateChunk(*chunk, settings_);
+            {
+                std::lock_guard lock(mutex_);
+                chunk->done = true;
+            }
+            finished_.notify_all();
+        }
+    }
+
+    const NumberFormatSettings& settings_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    std::deque<RowChunk*> queue_;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
 class Batch {
   public:
     Batch(const BatchOptions& options, std::ostream& log) : o_(options), log_(log) {}
@@ -133,6 +233,10 @@ class Batch {
     std::ostream& line() { return log_ << o_.logPrefix; }
     bool input(const fs::path& path);
     bool rows(const fs::path& path, RecordSource& source, const BatchLayout& layout);
+    // Reads up to kChunkRows rows of the source into the chunk.
+    void readChunk(const fs::path& path, RecordSource& source, const BatchLayout& layout,
+                   RowChunk& chunk);
+    bool writeChunk(const RowChunk& chunk);
     std::string columnTitle(const BatchLayout& layout, std::size_t column) const;
     void note(const fs::path& path, const RecordSource& source, const BatchLayout& layout,
               const CellNote& note, std::uint64_t row);
@@ -147,7 +251,7 @@ class Batch {
     std::vector<CellNote> notes_;
     std::size_t notesShown_ = 0;
     std::uint64_t notesHidden_ = 0;
-    RowInput in_;
+    std::string defaultName_;
 };
 
 std::string Batch::columnTitle(const BatchLayout& layout, std::size_t column) const {
@@ -193,24 +297,30 @@ void Batch::note(const fs::path& path, const RecordSource& source, const BatchLa
     out << "\n";
 }
 
-bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& layout) {
-    const std::uint64_t first = report_.rows + 1;
+void Batch::readChunk(const fs::path& path, RecordSource& source, const BatchLayout& layout,
+                      RowChunk& chunk) {
     const bool numberedNames =
         layout.kind == BatchLayoutKind::HeaderNamed && !layout.hasSampleColumn;
-    std::string defaultName;
-    SampleRow row;
-    while (source.next()) {
+    chunk.firstNumber = report_.rows + 1;
+    chunk.count = 0;
+    while (chunk.count < kChunkRows && source.next()) {
         notes_.clear();
-        if (numberedNames) defaultName = std::to_string(report_.rows + 1);
-        if (!buildRowInput(layout, source, defaultName, in_, notes_)) continue;
+        if (numberedNames) defaultName_ = std::to_string(report_.rows + 1);
+        if (!buildRowInput(layout, source, defaultName_, chunk.inputs[chunk.count], notes_))
+            continue;
         const std::uint64_t number = ++report_.rows;
         for (const CellNote& n : notes_) note(path, source, layout, n, number);
-        const RowResults results = calculateRow(in_);
-        formatSampleRowInto(row, results, o_.settings);
+        ++chunk.count;
+    }
+}
+
+bool Batch::writeChunk(const RowChunk& chunk) {
+    for (std::size_t i = 0; i < chunk.count; ++i) {
+        const SampleRow& row = chunk.rows[i];
+        const RowResults& results = chunk.results[i];
         results_.writeRow(row);
-        checks_.writeRow(static_cast<long>(number), results);
         if (!o_.tidyFile.empty()) {
-            tidy_.writeRow({static_cast<long>(number), results, checks_.lastRow()});
+            tidy_.writeRow({static_cast<long>(chunk.firstNumber + i), results, chunk.checks[i]});
             if (!tidy_.error().empty()) {
                 return fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
             }
@@ -222,6 +332,56 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
         if (!results_.error().empty()) {
             return fail("cannot write '" + report_.resultsFile.string() + "': " + results_.error());
         }
+    }
+    checks_.writeRows(std::span(chunk.checks).first(chunk.count), chunk.checksLines.view());
+    return true;
+}
+
+bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& layout) {
+    const std::uint64_t first = report_.rows + 1;
+    const unsigned jobs = o_.jobs != 0 ? o_.jobs : availableCores();
+    if (jobs == 1) {
+        RowChunk chunk;
+        for (;;) {
+            readChunk(path, source, layout, chunk);
+            if (chunk.count == 0) break;
+            calculateChunk(chunk, o_.settings);
+            if (!writeChunk(chunk)) return false;
+        }
+    } else {
+        // This thread reads and writes; the other jobs calculate. A few
+        // chunks per worker are in flight, so that none waits for another.
+        ChunkWorkers workers(jobs - 1, o_.settings);
+        const std::size_t mostInFlight = std::size_t{jobs} + 2;
+        std::deque<std::unique_ptr<RowChunk>> inFlight;  // in input order
+        std::vector<std::unique_ptr<RowChunk>> spare;
+        bool written = true;
+        // Writes the oldest chunk in flight once it is calculated.
+        const auto writeOldest = [&] {
+            workers.wait(*inFlight.front());
+            if (written) written = writeChunk(*inFlight.front());
+            spare.push_back(std::move(inFlight.front()));
+            inFlight.pop_front();
+        };
+        while (written) {
+            if (spare.empty() && inFlight.size() >= mostInFlight) writeOldest();
+            if (!written) break;
+            std::unique_ptr<RowChunk> chunk;
+            if (spare.empty()) {
+                chunk = std::make_unique<RowChunk>();
+            } else {
+                chunk = std::move(spare.back());
+                spare.pop_back();
+            }
+            readChunk(path, source, layout, *chunk);
+            if (chunk->count == 0) break;
+            workers.submit(*chunk);
+            inFlight.push_back(std::move(chunk));
+            while (written && !inFlight.empty() && workers.done(*inFlight.front())) writeOldest();
+        }
+        // The rest, in order; after a failure they are only waited for.
+        while (!inFlight.empty()) writeOldest();
+        if (!written) return false;
     }
     if (!source.error().empty()) {
         return fail("cannot read '" + path.string() + "': " + source.error());
@@ -454,6 +614,18 @@ BatchReport Batch::run() {
 }
 
 }  // namespace
+
+unsigned availableCores() {
+#ifdef __linux__
+    // The cores the process is allowed (taskset, a container's limits).
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 BatchReport runBatch(const BatchOptions& options, std::ostream& log) {
     Batch batch(options, log);

@@ -41,6 +41,9 @@ struct BatchOptions {
     // The separator and decimal character of delimited-text inputs; what is
     // not given is found from each file's first records.
     DelimitedDialect dialect;
+    // Threads that work out the rows; 0: one for each core the run may use.
+    // The outputs are the same for any number.
+    unsigned jobs = 0;
     // Cell notes (no number, left out) shown per input; the rest are counted.
     std::size_t notesPerInput = 20;
     // Each log line starts with this.
@@ -57,6 +60,10 @@ struct BatchReport {
     std::uint64_t notes = 0;  // cells reported (shown or not)
     std::filesystem::path resultsFile;
 };
+
+// The cores this process may run on (at least 1): the number of jobs a
+// batch takes when none is given.
+unsigned availableCores();
 
 // Runs the batch; the log receives what was detected and reported, line by
 // line.

@@ -527,6 +527,12 @@ void ChecksFileWriter::writeRow(long rowNumber, const RowResults& row) {
     if (buffer_.size() >= (std::size_t{1} << 16)) flush();
 }
 
+void ChecksFileWriter::writeRows(std::span<const RowChecks> rows, std::string_view lines) {
+    for (const RowChecks& checks : rows) summary_.add(checks);
+    buffer_ += lines;
+    if (buffer_.size() >= (std::size_t{1} << 16)) flush();
+}
+
 void ChecksFileWriter::flush() {
     if (file_ == nullptr || !error_.empty()) return;
     if (!buffer_.empty() &&

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,6 +141,9 @@ class ChecksFileWriter {
 
     bool open(const std::filesystem::path& path);
     void writeRow(long rowNumber, const RowResults& row);
+    // Rows whose checks and lines were worked out elsewhere (by
+    // appendChecksLines, in row order): counted, and the lines written.
+    void writeRows(std::span<const RowChecks> rows, std::string_view lines);
     // Writes what is buffered and closes; false (with error()) on failure.
     bool close();
     const std::string& error() const { return error_; }

@@ -12,6 +12,7 @@
 #include "calc/batch_run.h"
 #include "calc/calculation_run.h"
 #include "diagrams/diagram_data_files.h"
+#include "file_write_faults.h"
 #include "results/results_table.h"
 #include "results/sample_row.h"
 #include "sheet/analysis_file.h"
@@ -406,6 +407,90 @@ TEST(BatchRun, AFailureReplacesNothing) {
         EXPECT_FALSE(fs::exists(out / "MgFeCrAl100.dat"));
         EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator{}), 1);
     }
+}
+
+// Everything a run leaves in its output folder (and the tidy table), by
+// file name.
+std::map<std::string, std::string> folderFiles(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = test::readFile(entry.path());
+    return files;
+}
+
+// Rows are read and written in input order whatever thread worked them out:
+// any number of jobs gives the outputs and the log of one job, byte for
+// byte. The inputs give several chunks of rows, one of them with cells the
+// log reports, and a file in the sheet's layout between header-named ones.
+class BatchJobs : public testing::TestWithParam<unsigned> {};
+
+TEST_P(BatchJobs, GiveTheOutputsAndLogOfOneJob) {
+    test::TempDir dir;
+    std::string noted = "Sample,SiO2,Al2O3,Cr2O3,FeO,MgO,MnO\n";
+    for (int i = 0; i < 700; ++i) {
+        noted += "s" + std::to_string(i) + ",0." + std::to_string(i % 10) + "," +
+                 std::to_string(10 + i % 40) + "," + std::to_string(50 - i % 30) + ",15.5," +
+                 (i % 97 == 0 ? "n.d." : std::to_string(5 + i % 11)) + ",0.3\n";
+    }
+    test::writeFile(dir.path() / "noted.csv", noted);
+    const std::vector<fs::path> inputs = {
+        kData / "realdata" / "georoc_iron_slice.csv", kData / "realdata" / "georoc_1.dor",
+        dir.path() / "noted.csv", kData / "realdata" / "georoc_2.dor"};
+    const auto run = [&](unsigned jobs, const fs::path& out) {
+        BatchOptions options;
+        options.inputs = inputs;
+        options.outDir = out;
+        options.tidyFile = out / "tidy.csv";
+        options.jobs = jobs;
+        options.notesPerInput = 3;
+        std::ostringstream log;
+        const BatchReport report = runBatch(options, log);
+        EXPECT_TRUE(report.ok) << report.error;
+        std::string text = log.str();
+        // The log names the output folder; the rest must match.
+        for (std::size_t at; (at = text.find(out.string())) != std::string::npos;)
+            text.replace(at, out.string().size(), "OUT");
+        return std::make_pair(report.rows, text);
+    };
+    const auto [oneRows, oneLog] = run(1, dir.path() / "one");
+    const auto [rows, log] = run(GetParam(), dir.path() / "many");
+    EXPECT_GT(oneRows, 1000u);
+    EXPECT_EQ(rows, oneRows);
+    EXPECT_EQ(log, oneLog);
+    EXPECT_NE(log.find("is no number"), std::string::npos);
+    const auto one = folderFiles(dir.path() / "one");
+    const auto many = folderFiles(dir.path() / "many");
+    ASSERT_EQ(one.size(), many.size());
+    for (const auto& [name, bytes] : one) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(many.contains(name));
+        EXPECT_TRUE(many.at(name) == bytes);  // not printed: some are megabytes
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, BatchJobs, testing::Values(2u, 3u, 8u));
+
+// A file that cannot be written while several jobs are calculating stops the
+// run with the reason; the workers end and nothing is replaced.
+TEST(BatchRun, AWriteFailureWithSeveralJobsReplacesNothing) {
+    test::TempDir dir;
+    const fs::path out = dir.path() / "out";
+    fs::create_directories(out);
+    test::writeFile(out / "results.tsv", "old");
+    const test::InjectedWriteFault full(FileWriteStep::Write, std::errc::no_space_on_device,
+                                        "results.tsv");
+    BatchOptions options;
+    options.inputs = {kData / "realdata" / "georoc_1.dor", kData / "realdata" / "georoc_2.dor",
+                      kData / "realdata" / "georoc_iron_slice.csv"};
+    options.outDir = out;
+    options.jobs = 4;
+    std::ostringstream log;
+    const BatchReport report = runBatch(options, log);
+    EXPECT_FALSE(report.ok);
+    EXPECT_GT(full.hits(), 0);
+    EXPECT_NE(report.error.find("results.tsv"), std::string::npos) << report.error;
+    EXPECT_EQ(test::readFile(out / "results.tsv"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator{}), 1);
 }
 
 // The results in each form hold the same cells.
