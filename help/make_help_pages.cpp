@@ -20,6 +20,8 @@
 //   <!-- handoffs -->    what the program says when a file cannot be handed
 //                        to another program, and the status text of a send
 //   <!-- checks -->      the flags of the analysis checks and their thresholds
+//   <!-- uncertainty-columns --> every column of uncertainty.tsv
+//   <!-- sigma-bands --> the default relative errors by concentration
 //   <!-- tidy-columns --> every column of the tidy table: name, content, unit,
 //                         when it is filled
 // It also writes the help-file project: qarvelion.hhp, contents.hhc and
@@ -45,6 +47,7 @@
 #include "results/results_layout.h"
 #include "results/row_checks.h"
 #include "results/tidy_table.h"
+#include "results/uncertainty_file.h"
 #include "sheet/sheet_layout.h"
 #include "ui/handoff_texts.h"
 
@@ -547,6 +550,34 @@ std::string checksTable() {
            "</table>\n";
 }
 
+// uncertainty.tsv's columns and the default errors, from the tables the
+// writer and the draws read.
+std::string uncertaintyColumnsTable() {
+    std::string out;
+    for (const UncertaintyColumn& c : uncertaintyColumns()) {
+        out += "<tr><td class=\"t\"><code>" + html(c.name) + "</code></td><td>" + html(c.meaning) +
+               "</td></tr>\n";
+    }
+    return "<table class=\"grid\">\n<tr><th>Name</th><th>Holds</th></tr>\n" + out + "</table>\n";
+}
+
+std::string sigmaBandsTable() {
+    const auto& bands = defaultSigmaTable().bands;
+    std::string out;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const std::string from = formatNumber(bands[i].fromWt, NumberForm::Plain, {});
+        const std::string range =
+            i + 1 < bands.size()
+                ? "from " + from + " to below " +
+                      formatNumber(bands[i + 1].fromWt, NumberForm::Plain, {}) + " wt%"
+                : "from " + from + " wt%";
+        out += "<tr><td>" + range + "</td><td>" +
+               formatNumber(bands[i].relative * 100, NumberForm::Plain, {}) + " %</td></tr>\n";
+    }
+    return "<table class=\"grid\">\n<tr><th>Oxide</th><th>Relative 1&sigma;</th></tr>\n" + out +
+           "</table>\n";
+}
+
 // The tidy table's columns, from the table the writer reads.
 std::string tidyColumnsTable() {
     const auto filled = [](const TidyColumn& c) -> std::string {
@@ -728,6 +759,8 @@ int main(int argc, char** argv) {
             {"handoffs", handoffsTable()},
             {"checks", checksTable()},
             {"tidy-columns", tidyColumnsTable()},
+            {"uncertainty-columns", uncertaintyColumnsTable()},
+            {"sigma-bands", sigmaBandsTable()},
         };
         for (const Topic& t : topics) {
             std::string page = readText(source / t.file);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <clocale>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "calc/batch_run.h"
@@ -28,7 +30,8 @@ constexpr const char* kUsage =
     R"USAGE(Usage: qarvelion-cli calc FILE [--out DIR] [--xlsx RESULTS.xlsx] [--tidy TABLE]
        qarvelion-cli batch INPUT... [--out DIR] [--results FILE.tsv|.csv|.xlsx]
                            [--separator ','|';'|tab] [--decimal '.'|','] [--tidy TABLE]
-                           [--jobs N]
+                           [--jobs N] [--uncertainty] [--draws N] [--seed N]
+                           [--sigma FILE]
        qarvelion-cli --help | --version
 
 FILE is an analysis file (.dor), a workbook (.xlsx, .xls, .ods or .fods,
@@ -118,6 +121,19 @@ text that reads back as the same number, in C format whatever the locale,
 and empty cells where a block holds no analysis or is not shown. .csv is
 RFC 4180 with commas and LF line ends, UTF-8; .tsv has tabs, and tabs or
 line breaks inside texts become spaces; .xlsx holds numbers as numbers.
+
+With --uncertainty, batch also writes uncertainty.tsv to DIR: each oxyspinel
+analysis (not those below 80 wt%, which the results do not show) is drawn
+--draws N times (default 1000) within its errors, normal with 1 sigma per
+oxide from the run-wide table of relative errors by concentration (default:
+1 % from 10 wt%, 3 % from 1 wt%, 10 % from 0.1 wt%, 30 % below; --sigma FILE
+gives another, one "FROM RELATIVE" line per band, e.g. "10 0.01"), values
+below 0 set to 0, and recalculated and named each time. It holds the mean
+and 1 sigma of every apfu, Fe3+/(Fe3+ + Fe2+), Cr/(Cr + Al), Mg/(Mg + Fe2+)
+and the charge the estimate could not place, the species the draws reach
+with their shares, and the name confidence: the share that give the
+analysis's own name, flagged below 0.95. --seed N (default 1) makes a run
+reproducible bit for bit. --draws, --seed and --sigma imply --uncertainty.
 
 batch works out the rows with --jobs N threads (default: one for each core
 it may use): one reads and writes, the others calculate, format and check;
@@ -355,6 +371,23 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
     return kExitOk;
 }
 
+// More draws than this would take hours for a file of analyses.
+constexpr std::uint64_t kMostDraws = 1000000;
+
+bool wholeNumber(const std::string& text, std::uint64_t& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// A small text file read whole; false when it cannot be read or is over
+// a megabyte (no table of errors is).
+bool readTextFile(const std::string& name, std::string& text) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad() && text.size() <= (std::size_t{1} << 20);
+}
+
 // More threads than this would only wait for the one that reads and writes.
 constexpr unsigned kMostJobs = 256;
 
@@ -386,6 +419,35 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
             if (i + 1 >= args.size() || !decimalNamed(args[++i], options.dialect.decimal)) {
                 return fail(err, "--decimal needs '.' or ','");
             }
+        } else if (args[i] == "--uncertainty") {
+            if (!options.uncertainty) options.uncertainty.emplace();
+        } else if (args[i] == "--draws" || args[i] == "--seed") {
+            const bool draws = args[i] == "--draws";
+            std::uint64_t value = 0;
+            if (i + 1 >= args.size() || !wholeNumber(args[++i], value) ||
+                (draws && (value < 1 || value > kMostDraws))) {
+                return fail(err, draws ? "--draws needs a whole number from 1 to " +
+                                             std::to_string(kMostDraws)
+                                       : std::string("--seed needs a whole number"));
+            }
+            if (!options.uncertainty) options.uncertainty.emplace();
+            if (draws) {
+                options.uncertainty->draws = static_cast<int>(value);
+            } else {
+                options.uncertainty->seed = value;
+            }
+        } else if (args[i] == "--sigma") {
+            if (i + 1 >= args.size()) return fail(err, "--sigma needs a file name");
+            const std::string name = args[++i];
+            std::string text;
+            if (!readTextFile(name, text)) return fail(err, "cannot read '" + name + "'");
+            SigmaTable table;
+            std::string error;
+            if (!parseSigmaTable(text, table, error)) {
+                return fail(err, "'" + name + "': " + error);
+            }
+            if (!options.uncertainty) options.uncertainty.emplace();
+            options.uncertainty->sigma = std::move(table);
         } else if (args[i] == "--jobs") {
             if (i + 1 >= args.size() || !jobsNamed(args[++i], options.jobs)) {
                 return fail(err,

@@ -18,6 +18,7 @@
 #include "calc/read_number.h"
 #include "calc/row_calculation.h"
 #include "calc/sheet_import.h"
+#include "common/buffered_file.h"
 #include "common/staged_files.h"
 #include "common/text_buffer.h"
 #include "common/text_encoding.h"
@@ -141,25 +142,43 @@ struct RowChunk {
     std::vector<RowResults> results = std::vector<RowResults>(kChunkRows);
     std::vector<SampleRow> rows = std::vector<SampleRow>(kChunkRows);
     std::vector<RowChecks> checks = std::vector<RowChecks>(kChunkRows);
-    TextBuffer checksLines;  // the checks.tsv lines of the chunk's rows
-    bool done = false;       // calculated; guarded by the workers' lock
+    TextBuffer checksLines;       // the checks.tsv lines of the chunk's rows
+    TextBuffer uncertaintyLines;  // and their uncertainty.tsv lines, when asked for
+    std::size_t uncertaintyRows = 0;
+    std::size_t uncertaintyFlagged = 0;
+    bool done = false;  // calculated; guarded by the workers' lock
 };
 
-void calculateChunk(RowChunk& chunk, const NumberFormatSettings& settings) {
+// What the workers need besides the rows.
+struct ChunkSettings {
+    const NumberFormatSettings& numbers;
+    const UncertaintySettings* uncertainty;  // null: no uncertainty.tsv
+};
+
+void calculateChunk(RowChunk& chunk, const ChunkSettings& settings) {
     chunk.checksLines.clear();
+    chunk.uncertaintyLines.clear();
+    chunk.uncertaintyRows = chunk.uncertaintyFlagged = 0;
     for (std::size_t i = 0; i < chunk.count; ++i) {
+        const auto number = static_cast<long>(chunk.firstNumber + i);
         chunk.results[i] = calculateRow(chunk.inputs[i]);
-        formatSampleRowInto(chunk.rows[i], chunk.results[i], settings);
+        formatSampleRowInto(chunk.rows[i], chunk.results[i], settings.numbers);
         checkRow(chunk.results[i], chunk.checks[i]);
-        appendChecksLines(chunk.checksLines, static_cast<long>(chunk.firstNumber + i),
-                          chunk.results[i], chunk.checks[i]);
+        appendChecksLines(chunk.checksLines, number, chunk.results[i], chunk.checks[i]);
+        bool flagged = false;
+        if (settings.uncertainty != nullptr &&
+            appendUncertaintyLine(chunk.uncertaintyLines, number, chunk.results[i],
+                                  *settings.uncertainty, flagged)) {
+            ++chunk.uncertaintyRows;
+            chunk.uncertaintyFlagged += flagged;
+        }
     }
 }
 
 // Threads that calculate the chunks handed to them, in any order.
 class ChunkWorkers {
   public:
-    ChunkWorkers(unsigned threads, const NumberFormatSettings& settings) : settings_(settings) {
+    ChunkWorkers(unsigned threads, const ChunkSettings& settings) : settings_(settings) {
         for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
     }
     ~ChunkWorkers() {
@@ -210,7 +229,7 @@ class ChunkWorkers {
         }
     }
 
-    const NumberFormatSettings& settings_;
+    const ChunkSettings& settings_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable finished_;
@@ -247,7 +266,8 @@ class Batch {
     DiagramFileSet diagrams_;
     ResultsFileWriter results_;
     ChecksFileWriter checks_;
-    TidyFileWriter tidy_;  // open with BatchOptions::tidyFile
+    BufferedFile uncertainty_;  // open with BatchOptions::uncertainty
+    TidyFileWriter tidy_;       // open with BatchOptions::tidyFile
     std::vector<CellNote> notes_;
     std::size_t notesShown_ = 0;
     std::uint64_t notesHidden_ = 0;
@@ -334,24 +354,30 @@ bool Batch::writeChunk(const RowChunk& chunk) {
         }
     }
     checks_.writeRows(std::span(chunk.checks).first(chunk.count), chunk.checksLines.view());
+    if (o_.uncertainty) {
+        uncertainty_.write(chunk.uncertaintyLines.view());
+        report_.uncertaintyRows += chunk.uncertaintyRows;
+        report_.uncertaintyFlagged += chunk.uncertaintyFlagged;
+    }
     return true;
 }
 
 bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& layout) {
     const std::uint64_t first = report_.rows + 1;
     const unsigned jobs = o_.jobs != 0 ? o_.jobs : availableCores();
+    const ChunkSettings settings{o_.settings, o_.uncertainty ? &*o_.uncertainty : nullptr};
     if (jobs == 1) {
         RowChunk chunk;
         for (;;) {
             readChunk(path, source, layout, chunk);
             if (chunk.count == 0) break;
-            calculateChunk(chunk, o_.settings);
+            calculateChunk(chunk, settings);
             if (!writeChunk(chunk)) return false;
         }
     } else {
         // This thread reads and writes; the other jobs calculate. A few
         // chunks per worker are in flight, so that none waits for another.
-        ChunkWorkers workers(jobs - 1, o_.settings);
+        ChunkWorkers workers(jobs - 1, settings);
         const std::size_t mostInFlight = std::size_t{jobs} + 2;
         std::deque<std::unique_ptr<RowChunk>> inFlight;  // in input order
         std::vector<std::unique_ptr<RowChunk>> spare;
@@ -497,6 +523,7 @@ BatchReport Batch::run() {
     }
     // No output may replace an input, whatever name reaches it.
     std::vector<RunOutput> outputs = outputFolderFiles(outDir);
+    if (o_.uncertainty) outputs.push_back({outDir / kUncertaintyFileName, "--out"});
     outputs.push_back({resultsTarget, o_.resultsFile.empty() ? "--out" : "--results"});
     if (!o_.tidyFile.empty()) {
         if (!tidyFileKindOf(o_.tidyFile)) {
@@ -548,6 +575,16 @@ BatchReport Batch::run() {
         fail("cannot write '" + (outDir / kChecksFileName).string() + "': " + checks_.error());
         return report_;
     }
+    if (o_.uncertainty) {
+        if (!uncertainty_.open(staging.path() / kUncertaintyFileName)) {
+            tidy_.discard();
+            results_.discard();
+            fail("cannot write '" + (outDir / kUncertaintyFileName).string() +
+                 "': " + uncertainty_.error());
+            return report_;
+        }
+        uncertainty_.write(uncertaintyFileHeader());
+    }
     openDiagramFiles(diagrams_, staging.path(), o_.settings);
     if (!diagrams_.errors.empty()) {
         fail("cannot write to '" + outDir.string() + "': " + diagrams_.errors.front());
@@ -574,9 +611,17 @@ BatchReport Batch::run() {
         fail("cannot write '" + (outDir / kChecksFileName).string() + "': " + checks_.error());
         return report_;
     }
+    if (o_.uncertainty && !uncertainty_.close()) {
+        results_.discard();
+        tidy_.discard();
+        fail("cannot write '" + (outDir / kUncertaintyFileName).string() +
+             "': " + uncertainty_.error());
+        return report_;
+    }
     std::vector<std::string> names;
     for (const DiagramDataFile& f : diagramDataFiles()) names.emplace_back(f.fileName);
     names.emplace_back(kChecksFileName);
+    if (o_.uncertainty) names.emplace_back(kUncertaintyFileName);
     if (resultsStaged) {
         if (!results_.commit()) {
             tidy_.discard();
@@ -610,6 +655,12 @@ BatchReport Batch::run() {
     if (!o_.tidyFile.empty()) log_ << "; tidy table in " << o_.tidyFile.string();
     log_ << "\n";
     line() << checks_.summary().text() << "\n";
+    if (o_.uncertainty) {
+        line() << kUncertaintyFileName << ": " << report_.uncertaintyRows
+               << " oxyspinel analyses drawn " << o_.uncertainty->draws << " times each; "
+               << report_.uncertaintyFlagged << " names below " << kConfidentName * 100
+               << " % confidence\n";
+    }
     return report_;
 }
 

@@ -19,11 +19,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "results/number_format.h"
+#include "results/uncertainty_file.h"
 #include "sheet/delimited_text.h"
 
 namespace qarv {
@@ -41,6 +43,9 @@ struct BatchOptions {
     // The separator and decimal character of delimited-text inputs; what is
     // not given is found from each file's first records.
     DelimitedDialect dialect;
+    // With a value, uncertainty.tsv in outDir: how firm each oxyspinel
+    // analysis's formula and name are within its errors.
+    std::optional<UncertaintySettings> uncertainty;
     // Threads that work out the rows; 0: one for each core the run may use.
     // The outputs are the same for any number.
     unsigned jobs = 0;
@@ -57,7 +62,9 @@ struct BatchReport {
     std::uint64_t oxyspinelNamed = 0;  // rows with an oxyspinel species
     std::uint64_t thiospinelNamed = 0;
     std::uint64_t selenospinelNamed = 0;
-    std::uint64_t notes = 0;  // cells reported (shown or not)
+    std::uint64_t notes = 0;               // cells reported (shown or not)
+    std::uint64_t uncertaintyRows = 0;     // lines of uncertainty.tsv
+    std::uint64_t uncertaintyFlagged = 0;  // of them, names below the confidence level
     std::filesystem::path resultsFile;
 };
 

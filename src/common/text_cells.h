@@ -36,4 +36,11 @@ void appendTextCell(Text& out, std::string_view text) {
     out += text;
 }
 
+// The same for a TSV cell, whose tabs and line breaks become spaces.
+template <typename Text>
+void appendTsvTextCell(Text& out, std::string_view text) {
+    if (readsAsFormula(text)) out.push_back(kTextCellMark);
+    for (char c : text) out.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+}
+
 }  // namespace qarv

@@ -146,6 +146,14 @@ const std::array<ResultColumn, kResultColumnCount>& resultColumns() {
     return columns;
 }
 
+std::string cationNamePart(int cation) {
+    std::string part;
+    for (char c : resultColumns()[rc::kCations + cation].title) {
+        if (c != '[' && c != ']' && c != '+') part.push_back(c);
+    }
+    return part;
+}
+
 SheetBlock blockFrom(int column) {
     const auto& columns = resultColumns();
     for (int c = std::max(column, 0); c < kResultColumnCount; ++c) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "results/number_format.h"
@@ -38,6 +39,9 @@ const std::array<ResultColumn, kResultColumnCount>& resultColumns();
 // The block a view shows from `column` on: that column's block, or for a
 // separator the block to its right; the last block beyond the last block.
 SheetBlock blockFrom(int column);
+// A cation's apfu title as a part of a machine-readable name: "Fe3+" gives
+// "Fe3", "[Si" gives "Si".
+std::string cationNamePart(int cation);
 // The "Sample No" column of a block (the oxyspinel block's for None).
 int sampleColumnOf(SheetBlock block);
 

@@ -466,8 +466,7 @@ void appendChecksLines(Text& out, long rowNumber, const RowResults& row, const R
         out +=
             std::string_view(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
         tab();
-        if (readsAsFormula(names[i])) out.push_back(kTextCellMark);
-        for (char c : names[i]) out.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+        appendTsvTextCell(out, names[i]);
         tab();
         out += checkBlockName(b.block);
         tab();
@@ -504,51 +503,22 @@ void appendChecksLines(Text& out, long rowNumber, const RowResults& row, const R
 template void appendChecksLines(std::string&, long, const RowResults&, const RowChecks&);
 template void appendChecksLines(TextBuffer&, long, const RowResults&, const RowChecks&);
 
-ChecksFileWriter::~ChecksFileWriter() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
 bool ChecksFileWriter::open(const std::filesystem::path& path) {
-    path_ = path;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) {
-        error_ = std::error_code(errno, std::generic_category()).message();
-        return false;
-    }
-    buffer_.clear();
-    buffer_ += checksFileHeader();
+    if (!file_.open(path)) return false;
+    file_.write(checksFileHeader());
     return true;
 }
 
 void ChecksFileWriter::writeRow(long rowNumber, const RowResults& row) {
     checkRow(row, checks_);
     summary_.add(checks_);
-    appendChecksLines(buffer_, rowNumber, row, checks_);
-    if (buffer_.size() >= (std::size_t{1} << 16)) flush();
+    appendChecksLines(file_.buffer(), rowNumber, row, checks_);
+    file_.written();
 }
 
 void ChecksFileWriter::writeRows(std::span<const RowChecks> rows, std::string_view lines) {
     for (const RowChecks& checks : rows) summary_.add(checks);
-    buffer_ += lines;
-    if (buffer_.size() >= (std::size_t{1} << 16)) flush();
-}
-
-void ChecksFileWriter::flush() {
-    if (file_ == nullptr || !error_.empty()) return;
-    if (!buffer_.empty() &&
-        std::fwrite(buffer_.view().data(), 1, buffer_.size(), file_) != buffer_.size())
-        error_ = std::error_code(errno, std::generic_category()).message();
-    buffer_.clear();
-}
-
-bool ChecksFileWriter::close() {
-    flush();
-    if (file_ != nullptr) {
-        if (std::fclose(file_) != 0 && error_.empty())
-            error_ = std::error_code(errno, std::generic_category()).message();
-        file_ = nullptr;
-    }
-    return error_.empty();
+    file_.write(lines);
 }
 
 }  // namespace qarv

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "calc/row_calculation.h"
+#include "common/buffered_file.h"
 #include "common/text_buffer.h"
 
 namespace qarv {
@@ -134,31 +135,21 @@ void appendChecksLines(Text& out, long rowNumber, const RowResults& row, const R
 // Writes checks.tsv row by row in flat memory, and counts the summary.
 class ChecksFileWriter {
   public:
-    ChecksFileWriter() = default;
-    ChecksFileWriter(const ChecksFileWriter&) = delete;
-    ChecksFileWriter& operator=(const ChecksFileWriter&) = delete;
-    ~ChecksFileWriter();
-
     bool open(const std::filesystem::path& path);
     void writeRow(long rowNumber, const RowResults& row);
     // Rows whose checks and lines were worked out elsewhere (by
     // appendChecksLines, in row order): counted, and the lines written.
     void writeRows(std::span<const RowChecks> rows, std::string_view lines);
     // Writes what is buffered and closes; false (with error()) on failure.
-    bool close();
-    const std::string& error() const { return error_; }
+    bool close() { return file_.close(); }
+    const std::string& error() const { return file_.error(); }
     const ChecksSummary& summary() const { return summary_; }
     // The checks of the row written last.
     const RowChecks& lastRow() const { return checks_; }
 
   private:
-    void flush();
-
     RowChecks checks_;  // reused from row to row
-    std::FILE* file_ = nullptr;
-    TextBuffer buffer_;
-    std::string error_;
-    std::filesystem::path path_;
+    BufferedFile file_;
     ChecksSummary summary_;
 };
 

@@ -419,9 +419,9 @@ std::map<std::string, std::string> folderFiles(const fs::path& dir) {
 }
 
 // Rows are read and written in input order whatever thread worked them out:
-// any number of jobs gives the outputs and the log of one job, byte for
-// byte. The inputs give several chunks of rows, one of them with cells the
-// log reports, and a file in the sheet's layout between header-named ones.
+// any number of jobs gives the outputs (the uncertainty's draws included)
+// and the log of one job, byte for byte. The inputs give several chunks of rows, one of them with
+// cells the log reports, and a file in the sheet's layout between header-named ones.
 class BatchJobs : public testing::TestWithParam<unsigned> {};
 
 TEST_P(BatchJobs, GiveTheOutputsAndLogOfOneJob) {
@@ -443,6 +443,8 @@ TEST_P(BatchJobs, GiveTheOutputsAndLogOfOneJob) {
         options.tidyFile = out / "tidy.csv";
         options.jobs = jobs;
         options.notesPerInput = 3;
+        options.uncertainty.emplace();
+        options.uncertainty->draws = 20;
         std::ostringstream log;
         const BatchReport report = runBatch(options, log);
         EXPECT_TRUE(report.ok) << report.error;
@@ -458,6 +460,7 @@ TEST_P(BatchJobs, GiveTheOutputsAndLogOfOneJob) {
     EXPECT_EQ(rows, oneRows);
     EXPECT_EQ(log, oneLog);
     EXPECT_NE(log.find("is no number"), std::string::npos);
+    EXPECT_NE(log.find("uncertainty.tsv: "), std::string::npos);
     const auto one = folderFiles(dir.path() / "one");
     const auto many = folderFiles(dir.path() / "many");
     ASSERT_EQ(one.size(), many.size());

@@ -1,0 +1,122 @@
+#include "results/uncertainty_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "common/text_cells.h"
+#include "results/number_format.h"
+#include "results/results_layout.h"
+#include "results/sample_row.h"
+
+namespace qarv {
+namespace {
+
+struct Quantity {
+    const char* name;
+    const char* meaning;
+    Spread OxyspinelUncertainty::*spread;
+};
+
+constexpr Quantity kQuantities[] = {
+    {"fe3_fet", "Fe3+/(Fe3+ + Fe2+), apfu ratio", &OxyspinelUncertainty::fe3OverFeTotal},
+    {"cr_cral", "Cr/(Cr + Al), apfu ratio", &OxyspinelUncertainty::crOverCrAl},
+    {"mg_mgfe2", "Mg/(Mg + Fe2+), apfu ratio", &OxyspinelUncertainty::mgOverMgFe2},
+    {"unplaced_charge", "charge the ferric-iron estimate could not place (apfu of trivalent ions)",
+     &OxyspinelUncertainty::unplacedCharge},
+};
+
+std::vector<UncertaintyColumn> makeColumns() {
+    std::vector<UncertaintyColumn> c = {
+        {"row", "the row's number in the run (as in results.tsv and checks.tsv)"},
+        {"sample", "the oxyspinel sample name"},
+        {"species", "the species the analysis itself is named"},
+        {"name_confidence", "share of the draws (0-1) that give that species"},
+        {"flag", "\"low name confidence\" when name_confidence is below 0.95, else empty"},
+        {"species_shares",
+         "every species the draws reached with its share, most first (\"Chromite 0.72; "
+         "Magnesiochromite 0.28\"; \"no species\" for draws without one)"},
+        {"draws", "the number of draws"},
+    };
+    for (const Quantity& q : kQuantities) {
+        c.push_back({std::string(q.name) + "_mean", std::string("mean of ") + q.meaning});
+        c.push_back({std::string(q.name) + "_sd", std::string("1σ of ") + q.meaning});
+    }
+    for (int i = 0; i < kOxideCount; ++i) {
+        const std::string part = cationNamePart(i);
+        c.push_back(
+            {part + "_apfu_mean", "mean " + part + " apfu; empty where the analysis has none"});
+        c.push_back(
+            {part + "_apfu_sd", "1σ of " + part + " apfu; empty where the analysis has none"});
+    }
+    return c;
+}
+
+void appendTab(TextBuffer& out) {
+    out.push_back('\t');
+}
+
+}  // namespace
+
+std::span<const UncertaintyColumn> uncertaintyColumns() {
+    static const std::vector<UncertaintyColumn> columns = makeColumns();
+    return columns;
+}
+
+std::string uncertaintyFileHeader() {
+    std::string header;
+    for (const UncertaintyColumn& c : uncertaintyColumns()) {
+        if (!header.empty()) header.push_back('\t');
+        header += c.name;
+    }
+    return header + "\n";
+}
+
+bool appendUncertaintyLine(TextBuffer& out, long rowNumber, const RowResults& row,
+                           const UncertaintySettings& settings, bool& flagged) {
+    const OxyspinelFormula& f = row.oxy;
+    const bool analysed =
+        std::any_of(f.oxides.begin(), f.oxides.end(), [](double v) { return v != 0; });
+    if (!analysed || oxyspinelBlockBlanked(f.oxideTotal)) return false;
+    const std::string_view named = row.oxyName.species;
+    const OxyspinelUncertainty u =
+        oxyspinelUncertainty(f.oxides, sigmaOf(f.oxides, settings.sigma), named, settings.draws,
+                             settings.seed, static_cast<std::uint64_t>(rowNumber));
+    flagged = u.flagged();
+    char number[24];
+    out += std::string_view(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
+    appendTab(out);
+    appendTsvTextCell(out, row.oxySampleName);
+    appendTab(out);
+    out += named;
+    appendTab(out);
+    appendShortest(out, u.nameConfidence);
+    appendTab(out);
+    if (u.flagged()) out += "low name confidence";
+    appendTab(out);
+    for (std::size_t i = 0; i < u.species.size(); ++i) {
+        if (i > 0) out += "; ";
+        out += u.species[i].species.empty() ? std::string_view("no species") : u.species[i].species;
+        out.push_back(' ');
+        appendShortest(out, u.species[i].share);
+    }
+    appendTab(out);
+    out += std::string_view(number, std::to_chars(number, number + sizeof number, u.draws).ptr);
+    for (const Quantity& q : kQuantities) {
+        appendTab(out);
+        appendShortest(out, (u.*q.spread).mean);
+        appendTab(out);
+        appendShortest(out, (u.*q.spread).sd);
+    }
+    for (int i = 0; i < kOxideCount; ++i) {
+        const bool held = f.apfu[i] != 0;
+        appendTab(out);
+        if (held) appendShortest(out, u.apfu[i].mean);
+        appendTab(out);
+        if (held) appendShortest(out, u.apfu[i].sd);
+    }
+    out.push_back('\n');
+    return true;
+}
+
+}  // namespace qarv

@@ -1,0 +1,136 @@
+// batch --uncertainty as a user runs it: the options refused with words,
+// uncertainty.tsv reproducible from its seed and readable by Python's csv
+// module as a tidy table (unique names, a float in every number cell), one
+// line per oxyspinel analysis the results show.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "test_config.h"
+#include "test_support.h"
+
+namespace qarv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = QARVELION_TEST_DATA_DIR;
+
+struct CliRun {
+    int status;
+    std::string err;
+};
+
+CliRun cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = runCli(args, out, err, NumberFormatSettings{});
+    return {status, err.str()};
+}
+
+struct BadOption {
+    const char* name;
+    std::vector<std::string> options;
+    const char* said;
+};
+
+void PrintTo(const BadOption& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UncertaintyOptions : public testing::TestWithParam<BadOption> {};
+
+TEST_P(UncertaintyOptions, AreRefusedWithWhatTheyNeed) {
+    test::TempDir dir;
+    test::writeFile(dir.path() / "bands.txt", "0 0.1\n10 0.01\n5 0.02\n");
+    std::vector<std::string> args = {"batch", (kData / "batch" / "georoc_slice.csv").string(),
+                                     "--out", (dir.path() / "out").string()};
+    for (std::string option : GetParam().options) {
+        if (option == "BANDS") option = (dir.path() / "bands.txt").string();
+        args.push_back(option);
+    }
+    const CliRun r = cli(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(GetParam().said), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "out" / "uncertainty.tsv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UncertaintyOptions,
+    testing::Values(
+        BadOption{"NoDraws", {"--draws", "0"}, "--draws needs a whole number from 1"},
+        BadOption{"DrawsNoNumber", {"--draws", "many"}, "--draws needs"},
+        BadOption{"DrawsMissing", {"--draws"}, "--draws needs"},
+        BadOption{"NegativeSeed", {"--seed", "-3"}, "--seed needs a whole number"},
+        BadOption{"MissingTable", {"--sigma", "nowhere.txt"}, "cannot read 'nowhere.txt'"},
+        BadOption{"FallingBands", {"--sigma", "BANDS"}, "line 3: the lower bounds must rise"},
+        BadOption{"NoJobs", {"--jobs", "0"}, "--jobs needs a whole number from 1"}),
+    [](const testing::TestParamInfo<BadOption>& info) { return info.param.name; });
+
+constexpr const char* kReader = R"PY(import csv, sys
+texts = {'sample', 'species', 'flag', 'species_shares'}
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    rows = list(csv.reader(f, delimiter='\t'))
+header = rows[0]
+if len(set(header)) != len(header):
+    sys.exit('names repeated')
+for line, row in enumerate(rows[1:], 2):
+    if len(row) != len(header):
+        sys.exit('line %d has %d cells, not %d' % (line, len(row), len(header)))
+    for name, cell in zip(header, row):
+        if name in texts or cell == '':
+            continue
+        try:
+            float(cell)
+        except ValueError:
+            sys.exit('line %d, %s: %r is no number' % (line, name, cell))
+    confidence = float(row[header.index('name_confidence')])
+    shares = row[header.index('species_shares')].split('; ')
+    if abs(sum(float(s.rsplit(' ', 1)[1]) for s in shares) - 1) > 1e-9:
+        sys.exit('line %d: shares do not add up to 1' % line)
+print(len(rows) - 1)
+)PY";
+
+TEST(UncertaintyFile, IsReproducibleFromItsSeedAndReadsAsATidyTable) {
+    test::TempDir dir;
+    const std::string input = (kData / "batch" / "georoc_slice.csv").string();
+    const auto run = [&](const char* seed, const char* jobs, const fs::path& out) {
+        const CliRun r = cli({"batch", input, "--out", out.string(), "--uncertainty", "--draws",
+                              "40", "--seed", seed, "--jobs", jobs});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("uncertainty.tsv: "), std::string::npos) << r.err;
+        return test::readFile(out / "uncertainty.tsv");
+    };
+    const std::string first = run("5", "1", dir.path() / "a");
+    EXPECT_EQ(run("5", "2", dir.path() / "b"), first);
+    EXPECT_NE(run("6", "1", dir.path() / "c"), first);
+
+    // One line per oxyspinel block that checks.tsv reports as shown.
+    std::istringstream checks(test::readFile(dir.path() / "a" / "checks.tsv"));
+    std::string line;
+    std::getline(checks, line);
+    int shown = 0;
+    while (std::getline(checks, line)) {
+        shown += line.find("\toxyspinel\t") != std::string::npos &&
+                 line.find("not shown") == std::string::npos;
+    }
+    ASSERT_GT(shown, 0);
+    if (std::system("/usr/bin/python3 -c 'import csv' >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3 is not installed";
+    }
+    test::writeFile(dir.path() / "read.py", kReader);
+    const fs::path rows = dir.path() / "rows.txt";
+    const std::string command = "/usr/bin/python3 '" + (dir.path() / "read.py").string() + "' '" +
+                                (dir.path() / "a" / "uncertainty.tsv").string() + "' > '" +
+                                rows.string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << test::readFile(rows);
+    EXPECT_EQ(test::readFile(rows), std::to_string(shown) + "\n");
+}
+
+}  // namespace
+}  // namespace qarv
