@@ -204,9 +204,24 @@ class ChunkWorkers {
         std::lock_guard lock(mutex_);
         return chunk.done;
     }
+    // Waits until the chunk is calculated, calculating chunks no worker has
+    // taken yet in the meantime: the thread that reads and writes is one of
+    // the jobs when calculating is the larger part of the work.
     void wait(const RowChunk& chunk) {
         std::unique_lock lock(mutex_);
-        finished_.wait(lock, [&] { return chunk.done; });
+        while (!chunk.done) {
+            if (queue_.empty()) {
+                finished_.wait(lock, [&] { return chunk.done || !queue_.empty(); });
+                continue;
+            }
+            RowChunk* taken = queue_.front();  // the oldest: it may be the one waited for
+            queue_.pop_front();
+            lock.unlock();
+            calculateChunk(*taken, settings_);
+            lock.lock();
+            taken->done = true;
+            finished_.notify_all();
+        }
     }
 
   private:
@@ -375,8 +390,9 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
             if (!writeChunk(chunk)) return false;
         }
     } else {
-        // This thread reads and writes; the other jobs calculate. A few
-        // chunks per worker are in flight, so that none waits for another.
+        // This thread reads and writes, and calculates while it waits; the
+        // other jobs calculate. A few chunks per worker are in flight, so
+        // that none waits for another.
         ChunkWorkers workers(jobs - 1, settings);
         const std::size_t mostInFlight = std::size_t{jobs} + 2;
         std::deque<std::unique_ptr<RowChunk>> inFlight;  // in input order
