@@ -136,6 +136,8 @@ class Batch {
     std::string columnTitle(const BatchLayout& layout, std::size_t column) const;
     void note(const fs::path& path, const RecordSource& source, const BatchLayout& layout,
               const CellNote& note, std::uint64_t row);
+    std::string ratioProblem(const RecordSource& source, const BatchLayout& layout,
+                             const CellNote& n) const;
 
     const BatchOptions& o_;
     std::ostream& log_;
@@ -189,8 +191,26 @@ void Batch::note(const fs::path& path, const RecordSource& source, const BatchLa
                 << " names no block (Oxyspinel, Thiospinel, Selenospinel); the row's values "
                    "decide";
             break;
+        case CellNote::Kind::RatioNotANumber:
+        case CellNote::Kind::RatioOutOfRange:
+            out << ratioProblem(source, layout, n);
+            break;
     }
     out << "\n";
+}
+
+std::string Batch::ratioProblem(const RecordSource& source, const BatchLayout& layout,
+                                const CellNote& n) const {
+    const bool percent = layout.columns[n.column].index == 1;
+    std::string why = columnTitle(layout, n.column) + ": " + shortText(source.text(n.column));
+    if (n.kind == CellNote::Kind::RatioNotANumber) {
+        why += " is no number";
+    } else {
+        why += percent ? " is outside 0-100" : " is outside 0-1";
+    }
+    return why +
+           "; a measured Fe3+/ΣFe is a number from 0 to 1 (0 to 100 where the title has %), "
+           "or an empty cell for the charge balance";
 }
 
 bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& layout) {
@@ -204,8 +224,20 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
         if (numberedNames) defaultName = std::to_string(report_.rows + 1);
         if (!buildRowInput(layout, source, defaultName, in_, notes_)) continue;
         const std::uint64_t number = ++report_.rows;
+        for (const CellNote& n : notes_) {
+            // A ratio that cannot be used refuses the run: the row would
+            // otherwise be calculated with another ferric iron than asked.
+            if (n.kind == CellNote::Kind::RatioNotANumber ||
+                n.kind == CellNote::Kind::RatioOutOfRange) {
+                return fail(path.string() + ":" + std::to_string(source.line()) + ": row " +
+                            std::to_string(number) + ", " + ratioProblem(source, layout, n));
+            }
+        }
         for (const CellNote& n : notes_) note(path, source, layout, n, number);
+        if (!in_.fe3 && o_.fe3Ratio) in_.fe3 = FerricRatio{*o_.fe3Ratio, FerricSource::Fixed};
         const RowResults results = calculateRow(in_);
+        report_.fe3Measured += results.fe3Source == FerricSource::Measured;
+        report_.fe3Fixed += results.fe3Source == FerricSource::Fixed;
         formatSampleRowInto(row, results, o_.settings);
         results_.writeRow(row);
         checks_.writeRow(static_cast<long>(number), results);
@@ -393,6 +425,11 @@ BatchReport Batch::run() {
         fail("cannot write to '" + outDir.string() + "': " + diagrams_.errors.front());
     }
 
+    if (o_.fe3Ratio) {
+        line() << "ferric iron: " << ferricRatioText(*o_.fe3Ratio)
+               << " for every oxyspinel analysis (--fe3-ratio) but those with a measured ratio "
+                  "of their own\n";
+    }
     for (std::size_t i = 0; i < o_.inputs.size() && report_.error.empty(); ++i) {
         input(o_.inputs[i]);
     }
@@ -449,6 +486,11 @@ BatchReport Batch::run() {
            << " diagram data files and " << kChecksFileName << " in " << outDir.string();
     if (!o_.tidyFile.empty()) log_ << "; tidy table in " << o_.tidyFile.string();
     log_ << "\n";
+    if (report_.fe3Measured + report_.fe3Fixed > 0) {
+        line() << "ferric iron split by Fe3+/ΣFe instead of the charge balance: "
+               << report_.fe3Measured << " rows by their measured ratio, " << report_.fe3Fixed
+               << " by the run's (fe3_source in checks.tsv)\n";
+    }
     line() << checks_.summary().text() << "\n";
     return report_;
 }

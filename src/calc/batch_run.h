@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ struct BatchOptions {
     DelimitedDialect dialect;
     // Cell notes (no number, left out) shown per input; the rest are counted.
     std::size_t notesPerInput = 20;
+    // Fe3+/ΣFe for every oxyspinel row that gives no ratio of its own
+    // (--fe3-ratio); without it, the charge balance.
+    std::optional<double> fe3Ratio;
     // Each log line starts with this.
     std::string logPrefix = "qarvelion-cli: ";
 };
@@ -55,6 +59,9 @@ struct BatchReport {
     std::uint64_t thiospinelNamed = 0;
     std::uint64_t selenospinelNamed = 0;
     std::uint64_t notes = 0;  // cells reported (shown or not)
+    // Rows whose iron a ratio split: their own (measured), the run's (fixed).
+    std::uint64_t fe3Measured = 0;
+    std::uint64_t fe3Fixed = 0;
     std::filesystem::path resultsFile;
 };
 

@@ -262,6 +262,17 @@ std::vector<TidyColumn> makeColumns() {
     b.number("ox_monovalent_apfu", "Na + K + Li", "apfu", oxy, analysed,
              [](const TidyInput& in) { return checksOf(in, oxy).monovalent; });
     b.checks("ox_", oxy);
+    {
+        std::string words;
+        for (const FerricSourceText& f : kFerricSources) {
+            words += (words.empty() ? "" : "; ") + std::string("\"") + std::string(f.word) +
+                     "\": " + std::string(f.meaning);
+        }
+        b.text("ox_fe3_source", "where the ferric iron came from: " + words, oxy, analysed,
+               [](const TidyInput& in, std::string& out) {
+                   out += ferricSourceWord(in.results.fe3Source);
+               });
+    }
 
     chalcogenideBlock(b, "thio_", "thiospinel", "S", CheckBlock::Thiospinel, kThioElements,
                       &RowResults::thioInput, &RowResults::thio, &RowResults::thioName);

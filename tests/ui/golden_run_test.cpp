@@ -132,7 +132,7 @@ void GoldenRunTest::goldenSheet() {
     QCOMPARE(analysedBlocks, static_cast<int>(checkLines.size()) - 1);
     for (std::size_t i = 1; i < checkLines.size(); ++i) {
         const std::vector<std::string> f = split(checkLines[i], '\t');
-        QCOMPARE(f.size(), std::size_t{15});
+        QCOMPARE(f.size(), std::size_t{16});
         const int sheetRow = std::stoi(f[0]);
         const RowChecks* checks = results->rowChecks(kResultsHeadingRows + sheetRow - 1);
         QVERIFY(checks != nullptr);
