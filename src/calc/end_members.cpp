@@ -1,39 +1,58 @@
 #include "calc/end_members.h"
 
-#include <cmath>
-#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace qarv {
 namespace {
 
-using CationSet = std::uint32_t;
-constexpr CationSet bitOf(Cation c) {
-    return CationSet{1} << c;
-}
-
-// The three lists, as the table's cations make them up.
-constexpr CationSet kDivalent = [] {
-    CationSet s = 0;
-    for (const EndMember& e : kEndMembers) s |= bitOf(e.a);
-    return s;
-}();
-constexpr CationSet kTrivalent = [] {
-    CationSet s = 0;
-    for (const EndMember& e : kEndMembers) {
-        if (e.bApfu == 2) s |= bitOf(e.b);
+// The cations of the three lists, as the table's end-members make them
+// up, each once, in the order first met.
+struct CationList {
+    std::array<Cation, kOxideCount> cations{};
+    int size = 0;
+    constexpr void add(Cation c) {
+        for (int i = 0; i < size; ++i) {
+            if (cations[i] == c) return;
+        }
+        cations[size++] = c;
     }
-    return s;
-}();
-constexpr CationSet kTetravalent = [] {
-    CationSet s = 0;
-    for (const EndMember& e : kEndMembers) {
-        if (e.bApfu == 1) s |= bitOf(e.b);
+    constexpr bool holds(Cation c) const {
+        for (int i = 0; i < size; ++i) {
+            if (cations[i] == c) return true;
+        }
+        return false;
     }
-    return s;
+};
+constexpr CationList kDivalent = [] {
+    CationList l;
+    for (const EndMember& e : kEndMembers) l.add(e.a);
+    return l;
 }();
-static_assert((kDivalent & kTrivalent) == 0 && (kDivalent & kTetravalent) == 0 &&
-              (kTrivalent & kTetravalent) == 0);
+constexpr CationList kTrivalent = [] {
+    CationList l;
+    for (const EndMember& e : kEndMembers) {
+        if (e.bApfu == 2) l.add(e.b);
+    }
+    return l;
+}();
+constexpr CationList kTetravalent = [] {
+    CationList l;
+    for (const EndMember& e : kEndMembers) {
+        if (e.bApfu == 1) l.add(e.b);
+    }
+    return l;
+}();
+static_assert([] {
+    for (int i = 0; i < kDivalent.size; ++i) {
+        if (kTrivalent.holds(kDivalent.cations[i]) || kTetravalent.holds(kDivalent.cations[i]))
+            return false;
+    }
+    for (int i = 0; i < kTrivalent.size; ++i) {
+        if (kTetravalent.holds(kTrivalent.cations[i])) return false;
+    }
+    return true;
+}());
 
 // Whether the table names the pair (A, B).
 constexpr auto kNamed = [] {
@@ -46,11 +65,9 @@ double placed(double apfu) {
     return apfu > 0 ? apfu : 0;
 }
 
-double sumOf(const std::array<double, kOxideCount>& apfu, CationSet set) {
+double sumOf(const std::array<double, kOxideCount>& apfu, const CationList& list) {
     double sum = 0;
-    for (int c = 0; c < kOxideCount; ++c) {
-        if (set & bitOf(static_cast<Cation>(c))) sum += placed(apfu[c]);
-    }
+    for (int i = 0; i < list.size; ++i) sum += placed(apfu[list.cations[i]]);
     return sum;
 }
 
@@ -68,41 +85,31 @@ std::optional<Shares> sharesOf(const std::array<double, kOxideCount>& apfu) {
     return s;
 }
 
-double pairFraction(const std::array<double, kOxideCount>& apfu, const Shares& s, int a, int b,
-                    bool fourTwo) {
-    const double listSum = fourTwo ? s.tetravalent : s.trivalent;
+double pairFraction(const std::array<double, kOxideCount>& apfu, const Shares& s, Cation a,
+                    Cation b, bool fourTwo) {
     if (!(apfu[b] > 0) || !(apfu[a] > 0)) return 0;  // also where the list is empty
+    const double listSum = fourTwo ? s.tetravalent : s.trivalent;
     const double bSite = (fourTwo ? s.f4 : s.f23) * apfu[b] / listSum;
     return bSite * apfu[a] / s.divalent;
 }
 
 double othersOf(const std::array<double, kOxideCount>& apfu, const Shares& s) {
     double other = 0;
-    for (int a = 0; a < kOxideCount; ++a) {
-        if (!(kDivalent & bitOf(static_cast<Cation>(a))) || !(apfu[a] > 0)) continue;
-        for (int b = 0; b < kOxideCount; ++b) {
-            if (kNamed[a][b] || !(apfu[b] > 0)) continue;
-            if (kTrivalent & bitOf(static_cast<Cation>(b))) {
-                other += pairFraction(apfu, s, a, b, false);
-            } else if (kTetravalent & bitOf(static_cast<Cation>(b))) {
-                other += pairFraction(apfu, s, a, b, true);
-            }
+    for (int i = 0; i < kDivalent.size; ++i) {
+        const Cation a = kDivalent.cations[i];
+        for (int j = 0; j < kTrivalent.size; ++j) {
+            const Cation b = kTrivalent.cations[j];
+            if (!kNamed[a][b]) other += pairFraction(apfu, s, a, b, false);
+        }
+        for (int j = 0; j < kTetravalent.size; ++j) {
+            const Cation b = kTetravalent.cations[j];
+            if (!kNamed[a][b]) other += pairFraction(apfu, s, a, b, true);
         }
     }
     return other;
 }
 
-}  // namespace
-
-double endMemberFraction(const std::array<double, kOxideCount>& apfu, int index) {
-    const std::optional<Shares> s = sharesOf(apfu);
-    if (!s) return std::numeric_limits<double>::quiet_NaN();
-    if (index == kEndMemberCount) return othersOf(apfu, *s);
-    const EndMember& e = kEndMembers[index];
-    return pairFraction(apfu, *s, e.a, e.b, e.bApfu == 1);
-}
-
-std::optional<EndMemberFractions> endMemberFractions(const std::array<double, kOxideCount>& apfu) {
+std::optional<EndMemberFractions> fractionsOf(const std::array<double, kOxideCount>& apfu) {
     const std::optional<Shares> s = sharesOf(apfu);
     if (!s) return std::nullopt;
     EndMemberFractions out{};
@@ -112,6 +119,24 @@ std::optional<EndMemberFractions> endMemberFractions(const std::array<double, kO
     }
     out[kEndMemberCount] = othersOf(apfu, *s);
     return out;
+}
+
+}  // namespace
+
+double endMemberFraction(const std::array<double, kOxideCount>& apfu, int index) {
+    // A table reads the fractions of one formula column by column: they are
+    // worked out once for it, and again only for other values.
+    thread_local std::array<double, kOxideCount> last{};
+    thread_local std::optional<EndMemberFractions> fractions = fractionsOf(last);
+    if (std::memcmp(last.data(), apfu.data(), sizeof last) != 0) {
+        last = apfu;
+        fractions = fractionsOf(apfu);
+    }
+    return fractions ? (*fractions)[index] : std::numeric_limits<double>::quiet_NaN();
+}
+
+std::optional<EndMemberFractions> endMemberFractions(const std::array<double, kOxideCount>& apfu) {
+    return fractionsOf(apfu);
 }
 
 }  // namespace qarv
