@@ -169,6 +169,18 @@ class FakeMessages : public ui::MessageBoxes {
         confirmAnswers.pop_front();
         return answer;
     }
+    // Text questions: what was asked (the label as text) and the answers in
+    // turn (none left: Cancel).
+    std::vector<Message> textAsked;
+    std::deque<std::optional<QString>> textAnswers;
+    std::optional<QString> askText(QWidget*, const QString& title, const QString& label,
+                                   const QString&) override {
+        textAsked.push_back({title, label});
+        if (textAnswers.empty()) return std::nullopt;
+        std::optional<QString> answer = textAnswers.front();
+        textAnswers.pop_front();
+        return answer;
+    }
     QStringList texts() const {
         QStringList out;
         for (const Message& m : shown) out << m.text;
