@@ -329,16 +329,16 @@ void CalculationTest::aFixedFerricRatioSplitsTheIronOfEveryRow() {
 }
 
 void CalculationTest::aRefusedOrCancelledRatioKeepsTheChoice_data() {
-    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<QString>("answer");  // null: Cancel
     QTest::addColumn<bool>("refused");
-    QTest::newRow("above 1") << std::optional<QString>(QStringLiteral("1.5")) << true;
-    QTest::newRow("percent") << std::optional<QString>(QStringLiteral("30")) << true;
-    QTest::newRow("no number") << std::optional<QString>(QStringLiteral("a third")) << true;
-    QTest::newRow("cancelled") << std::optional<QString>() << false;
+    QTest::newRow("above 1") << QStringLiteral("1.5") << true;
+    QTest::newRow("percent") << QStringLiteral("30") << true;
+    QTest::newRow("no number") << QStringLiteral("a third") << true;
+    QTest::newRow("cancelled") << QString() << false;
 }
 
 void CalculationTest::aRefusedOrCancelledRatioKeepsTheChoice() {
-    QFETCH(std::optional<QString>, answer);
+    QFETCH(QString, answer);
     QFETCH(bool, refused);
     for (const std::optional<double> before :
          {std::optional<double>(), std::optional<double>(0.4)}) {
@@ -360,7 +360,7 @@ void CalculationTest::aRefusedOrCancelledRatioKeepsTheChoice() {
         QCOMPARE(desk_->messages.shown.size(), std::size_t{refused ? 1u : 0u});
         if (refused) {
             QVERIFY(desk_->messages.shown[0].text.contains(QStringLiteral("from 0 to 1, not \"") +
-                                                           *answer + QStringLiteral("\"")));
+                                                           answer + QStringLiteral("\"")));
         }
     }
 }

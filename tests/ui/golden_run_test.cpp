@@ -148,6 +148,13 @@ void GoldenRunTest::goldenSheet() {
         const QString panel = results->checksText(kResultsHeadingRows + sheetRow - 1);
         if (!b.reason.empty())
             QVERIFY2(panel.contains(QString::fromStdString(b.reason)), where.constData());
+        // And where its ferric iron came from, with its end-members.
+        if (block == 0 && !b.blanked) {
+            QVERIFY2(
+                panel.contains(QStringLiteral("ferric iron: ") + QString::fromStdString(f[15])),
+                where.constData());
+            QVERIFY2(panel.contains(QStringLiteral("end-members: ")), where.constData());
+        }
     }
 }
 

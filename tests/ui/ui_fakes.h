@@ -170,15 +170,16 @@ class FakeMessages : public ui::MessageBoxes {
         return answer;
     }
     // Text questions: what was asked (the label as text) and the answers in
-    // turn (none left: Cancel).
+    // turn; a null text, or none left, is Cancel.
     std::vector<Message> textAsked;
-    std::deque<std::optional<QString>> textAnswers;
+    std::deque<QString> textAnswers;
     std::optional<QString> askText(QWidget*, const QString& title, const QString& label,
                                    const QString&) override {
         textAsked.push_back({title, label});
         if (textAnswers.empty()) return std::nullopt;
-        std::optional<QString> answer = textAnswers.front();
+        const QString answer = textAnswers.front();
         textAnswers.pop_front();
+        if (answer.isNull()) return std::nullopt;
         return answer;
     }
     QStringList texts() const {
