@@ -10,7 +10,9 @@ namespace qarv {
 
 const std::array<FerricSourceText, kFerricSourceCount> kFerricSources = {{
     {FerricSource::Estimate, "estimate",
-     "iron given as FeO alone: Fe3+ estimated by charge balance (Droop 1987)"},
+     "iron given as FeO alone: the charge balance (Droop 1987) decides Fe3+ (in an oxide "
+     "above 75 wt% MnO or CoO it gives the deficit to Mn3+ or Co3+, and the iron stays "
+     "ferrous)"},
     {FerricSource::Entered, "entered",
      "FeO and Fe2O3 used as entered (both given, Fe2O3 alone, or no iron): no estimate"},
     {FerricSource::Measured, "measured",
