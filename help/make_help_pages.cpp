@@ -44,6 +44,7 @@
 #include "calc/constituents.h"
 #include "calc/end_members.h"
 #include "calc/ferric_ratio.h"
+#include "calc/oxyspinel.h"
 #include "diagrams/diagram_catalogue.h"
 #include "diagrams/diagram_data_files.h"
 #include "diagrams/diagram_fields.h"
@@ -583,13 +584,15 @@ std::string tidyColumnsTable() {
 
 // The end-members of the proportions, from the table the calculation reads.
 std::string endMembersTable() {
+    // A cation as the classification labels it on its site ("Mn2+", "Ti4+").
     const auto site = [](Cation c, int apfu) {
-        const std::string_view title = resultColumns()[rc::kCations + c].title;
-        std::string name;
-        for (char ch : title) {
-            if (ch != '[' && ch != ']') name.push_back(ch);
+        for (const OxyspinelSite* list : {&kSiteB23, &kSiteA23, &kSiteT42}) {
+            for (const SiteCandidate& candidate : list->candidates) {
+                if (candidate.cation == c)
+                    return html(candidate.label) + " " + std::to_string(apfu);
+            }
         }
-        return html(name) + " " + std::to_string(apfu);
+        return html(resultColumns()[rc::kCations + c].title) + " " + std::to_string(apfu);
     };
     std::string out;
     for (const EndMember& e : kEndMembers) {
