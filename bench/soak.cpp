@@ -120,6 +120,10 @@ class CountingMessages : public ui::MessageBoxes {
         return ui::SaveChoice::Discard;
     }
     bool confirm(QWidget*, const QString&, const QString&) override { return true; }
+    std::optional<QString> askText(QWidget*, const QString&, const QString&,
+                                   const QString&) override {
+        return std::nullopt;
+    }
 };
 
 struct Batch {

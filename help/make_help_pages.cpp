@@ -24,6 +24,10 @@
 //   <!-- sigma-bands --> the default relative errors by concentration
 //   <!-- tidy-columns --> every column of the tidy table: name, content, unit,
 //                         when it is filled
+//   <!-- end-members --> the end-members of the proportions: name, formula,
+//                        ideal composition, tidy column
+//   <!-- fe3-sources --> where a row's ferric iron came from, word by word
+//   <!-- ferric-ratio-titles --> the titles of a measured Fe3+/ΣFe column
 // It also writes the help-file project: qarvelion.hhp, contents.hhc and
 // index.hhk. Characters beyond ASCII are written as numeric references, so
 // that every help viewer shows them alike.
@@ -40,6 +44,9 @@
 #include <vector>
 
 #include "calc/constituents.h"
+#include "calc/end_members.h"
+#include "calc/ferric_ratio.h"
+#include "calc/oxyspinel.h"
 #include "diagrams/diagram_catalogue.h"
 #include "diagrams/diagram_data_files.h"
 #include "diagrams/diagram_fields.h"
@@ -606,6 +613,41 @@ std::string tidyColumnsTable() {
            out + "</table>\n";
 }
 
+// The end-members of the proportions, from the table the calculation reads.
+std::string endMembersTable() {
+    // A cation as the classification labels it on its site ("Mn2+", "Ti4+").
+    const auto site = [](Cation c, int apfu) {
+        for (const OxyspinelSite* list : {&kSiteB23, &kSiteA23, &kSiteT42}) {
+            for (const SiteCandidate& candidate : list->candidates) {
+                if (candidate.cation == c)
+                    return html(candidate.label) + " " + std::to_string(apfu);
+            }
+        }
+        return html(resultColumns()[rc::kCations + c].title) + " " + std::to_string(apfu);
+    };
+    std::string out;
+    for (const EndMember& e : kEndMembers) {
+        out += "<tr><td>" + html(e.name) + "</td><td>" + html(e.formula) + "</td><td>" +
+               site(e.a, e.aApfu) + ", " + site(e.b, e.bApfu) + "</td><td><code>em_" + html(e.key) +
+               "</code></td></tr>\n";
+    }
+    out += "<tr><td>the pairs not named</td><td></td><td></td><td><code>em_" +
+           html(kOtherEndMembersKey) + "</code></td></tr>\n";
+    return "<table class=\"grid\">\n<tr><th>End-member</th><th>Formula</th>"
+           "<th>Ideal composition (apfu)</th><th>Tidy column</th></tr>\n" +
+           out + "</table>\n";
+}
+
+// Where a row's ferric iron came from, as checks.tsv and the tidy table say.
+std::string ferricSourcesTable() {
+    std::string out;
+    for (const FerricSourceText& f : kFerricSources) {
+        out +=
+            "<tr><td><code>" + html(f.word) + "</code></td><td>" + html(f.meaning) + "</td></tr>\n";
+    }
+    return "<table class=\"grid\">\n<tr><th>Word</th><th>Meaning</th></tr>\n" + out + "</table>\n";
+}
+
 std::string firstColumnTable() {
     std::string out;
     for (SheetBlock block :
@@ -761,6 +803,9 @@ int main(int argc, char** argv) {
             {"tidy-columns", tidyColumnsTable()},
             {"uncertainty-columns", uncertaintyColumnsTable()},
             {"sigma-bands", sigmaBandsTable()},
+            {"end-members", endMembersTable()},
+            {"fe3-sources", ferricSourcesTable()},
+            {"ferric-ratio-titles", html(kFerricRatioTitlesShown)},
         };
         for (const Topic& t : topics) {
             std::string page = readText(source / t.file);

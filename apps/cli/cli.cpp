@@ -10,6 +10,7 @@
 
 #include "calc/batch_run.h"
 #include "calc/calculation_run.h"
+#include "calc/ferric_ratio.h"
 #include "calc/sheet_import.h"
 #include "common/atomic_file.h"
 #include "common/run_files.h"
@@ -28,10 +29,11 @@ namespace {
 
 constexpr const char* kUsage =
     R"USAGE(Usage: qarvelion-cli calc FILE [--out DIR] [--xlsx RESULTS.xlsx] [--tidy TABLE]
+                          [--fe3-ratio X]
        qarvelion-cli batch INPUT... [--out DIR] [--results FILE.tsv|.csv|.xlsx]
                            [--separator ','|';'|tab] [--decimal '.'|','] [--tidy TABLE]
-                           [--jobs N] [--uncertainty] [--draws N] [--seed N]
-                           [--sigma FILE]
+                           [--fe3-ratio X] [--jobs N] [--uncertainty] [--draws N]
+                           [--seed N] [--sigma FILE]
        qarvelion-cli --help | --version
 
 FILE is an analysis file (.dor), a workbook (.xlsx, .xls, .ods or .fods,
@@ -98,6 +100,21 @@ the one before. Two layouts, told apart by the header row:
 Columns that are not used are listed once; a cell that is no number is
 reported with its row and column and read as the sheet reads it.
 
+Ferric iron is estimated by charge balance (Droop 1987) where iron is given
+as FeO alone. A measured Fe3+/ΣFe replaces the estimate: batch reads it per
+analysis from a column titled "Fe3+/ΣFe", "Fe3+/FeT", "Fe3/FeT" or
+"Fe3+/Fetot" (any case; values 0-1, or 0-100 when the title has "%"), and
+--fe3-ratio X (0 to 1) gives one for every analysis of a calc or batch run.
+The analysed iron (FeO + Fe2O3/1.1113) is split into FeO and Fe2O3 by the
+ratio and the row is calculated as if both had been entered; a row's own
+ratio wins over --fe3-ratio, and a row whose ratio cell is empty takes
+--fe3-ratio or else the estimate. A ratio that is no number or lies outside
+0-1 refuses the run with its row (exit status 2). checks.tsv (fe3_source)
+and the tidy table (ox_fe3_source) say for each analysis "estimate",
+"entered", "measured" or "fixed". calc reads the analysis sheet, which has
+no ratio column: a ratio column of its input is not kept (it says so), and
+only --fe3-ratio applies.
+
 Delimited text (.csv, .tsv) is read whatever its name says: the field
 separator (",", ";" or tab) and the decimal character ("." or ",", as in
 "55,12") are found from the header and the first 20 rows, and the log says
@@ -158,11 +175,12 @@ or .xlsx.
 class CliHost : public RunHost {
   public:
     CliHost(std::string source, fs::path folder, NumberFormatSettings settings,
-            TidyFileWriter* tidy)
+            TidyFileWriter* tidy, std::optional<double> fe3Ratio)
         : source_(std::move(source)),
           folder_(std::move(folder)),
           settings_(std::move(settings)),
-          tidy_(tidy) {}
+          tidy_(tidy),
+          fe3Ratio_(fe3Ratio) {}
 
     void setScreenTitle(std::string_view) override {}
     ResultsTable& resultsTable() override { return table_; }
@@ -176,6 +194,7 @@ class CliHost : public RunHost {
     void reportPendingError() override {}
     fs::path diagramFolder() const override { return folder_; }
     NumberFormatSettings numberSettings() const override { return settings_; }
+    std::optional<double> fixedFerricRatio() const override { return fe3Ratio_; }
     void rowCalculated(int sheetRow, const RowResults& results) override {
         checkRow(results, rowChecks_);
         summary_.add(rowChecks_);
@@ -195,6 +214,7 @@ class CliHost : public RunHost {
     fs::path folder_;
     NumberFormatSettings settings_;
     TidyFileWriter* tidy_;  // null without --tidy
+    std::optional<double> fe3Ratio_;
     ResultsTable table_;
 };
 
@@ -253,8 +273,8 @@ bool loadInput(AnalysisSheet& sheet, const std::string& input, std::ostream& err
 }
 
 int calc(const std::string& input, const fs::path& outDir, const std::string& xlsx,
-         const std::string& tidy, std::ostream& out, std::ostream& err,
-         const NumberFormatSettings& settings) {
+         const std::string& tidy, std::optional<double> fe3Ratio, std::ostream& out,
+         std::ostream& err, const NumberFormatSettings& settings) {
     // No output may replace the input, whatever name reaches it.
     std::vector<RunOutput> outputs = outputFolderFiles(outDir);
     outputs.push_back({outDir / kResultsFileName, "--out"});
@@ -293,7 +313,7 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
     }
     const fs::path absoluteInput = fs::absolute(input, ec);
     CliHost host(ec ? input : absoluteInput.string(), staging.path(), settings,
-                 tidy.empty() ? nullptr : &tidyFile);
+                 tidy.empty() ? nullptr : &tidyFile, fe3Ratio);
     const RunReport report = runCalculation(sheet, host);
     if (!report.fileErrors.empty()) {
         return fail(err, "cannot write to '" + outDir.string() + "': " + report.fileErrors.front());
@@ -361,6 +381,10 @@ int calc(const std::string& input, const fs::path& outDir, const std::string& xl
             << table.text(tableRow, rc::kThioSpecies) << '\t'
             << table.text(tableRow, rc::kSelenoSpecies) << '\n';
     }
+    if (fe3Ratio) {
+        err << "qarvelion-cli: ferric iron: " << ferricRatioText(*fe3Ratio)
+            << " for every oxyspinel analysis (--fe3-ratio), no charge-balance estimate\n";
+    }
     err << "qarvelion-cli: " << report.rowsAppended << " rows calculated; results in "
         << (outDir / kResultsFileName).string() << ", checks in "
         << (outDir / kChecksFileName).string() << ", " << diagramDataFiles().size()
@@ -419,6 +443,11 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
             if (i + 1 >= args.size() || !decimalNamed(args[++i], options.dialect.decimal)) {
                 return fail(err, "--decimal needs '.' or ','");
             }
+        } else if (args[i] == "--fe3-ratio") {
+            if (i + 1 >= args.size()) return fail(err, "--fe3-ratio needs a number from 0 to 1");
+            std::string refused;
+            options.fe3Ratio = ferricRatioOption(args[++i], refused);
+            if (!options.fe3Ratio) return fail(err, refused);
         } else if (args[i] == "--uncertainty") {
             if (!options.uncertainty) options.uncertainty.emplace();
         } else if (args[i] == "--draws" || args[i] == "--seed") {
@@ -499,6 +528,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::string input;
     std::string xlsx;
     std::string tidy;
+    std::optional<double> fe3Ratio;
     fs::path outDir = ".";
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--out") {
@@ -507,6 +537,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         } else if (args[i] == "--xlsx") {
             if (i + 1 >= args.size()) return fail(err, "--xlsx needs a file name");
             xlsx = args[++i];
+        } else if (args[i] == "--fe3-ratio") {
+            if (i + 1 >= args.size()) return fail(err, "--fe3-ratio needs a number from 0 to 1");
+            std::string refused;
+            fe3Ratio = ferricRatioOption(args[++i], refused);
+            if (!fe3Ratio) return fail(err, refused);
         } else if (args[i] == "--tidy") {
             if (i + 1 >= args.size()) return fail(err, "--tidy needs a file name");
             tidy = args[++i];
@@ -529,7 +564,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return fail(err,
                     "--xlsx writes a workbook: give a name ending in .xlsx, not '" + xlsx + "'");
     }
-    return calc(input, outDir, xlsx, tidy, out, err, settings);
+    return calc(input, outDir, xlsx, tidy, fe3Ratio, out, err, settings);
 }
 
 NumberFormatSettings numberSettingsFromEnvironment() {

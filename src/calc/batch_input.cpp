@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "calc/ferric_ratio.h"
 #include "calc/read_number.h"
 #include "common/text_encoding.h"
 #include "spreadsheet/workbook_import.h"
@@ -115,6 +116,11 @@ std::string describeTarget(const ColumnTarget& t) {
             return "sample name";
         case ColumnTarget::Kind::Block:
             return "block";
+        case ColumnTarget::Kind::Fe3Ratio:
+            return t.index == 1 ? "Fe3+/ΣFe measured, in percent (splits FeO and Fe2O3; empty: "
+                                  "the charge balance)"
+                                : "Fe3+/ΣFe measured (splits FeO and Fe2O3; empty: the charge "
+                                  "balance)";
         default:
             return "";
     }
@@ -205,6 +211,7 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
     RowBlock named = RowBlock::None;
     std::optional<std::size_t> feOTotalColumn;
     std::optional<std::size_t> fe2O3TotalColumn;
+    std::optional<std::size_t> ratioColumn;
     const std::size_t firstNote = notes.size();
     const std::size_t n = std::min(record.size(), layout.columns.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -219,6 +226,9 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
                 break;
             case ColumnTarget::Kind::Fe2O3Total:
                 fe2O3TotalColumn = i;
+                break;
+            case ColumnTarget::Kind::Fe3Ratio:
+                ratioColumn = i;
                 break;
             case ColumnTarget::Kind::Element:
                 elements[t.index] = readCell(record, i, notes);
@@ -266,9 +276,9 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
     };
     for (std::size_t i = 0; i < n; ++i) {
         const ColumnTarget& t = layout.columns[i];
-        const bool oxideColumn = t.kind == ColumnTarget::Kind::Oxide ||
-                                 t.kind == ColumnTarget::Kind::FeOTotal ||
-                                 t.kind == ColumnTarget::Kind::Fe2O3Total;
+        const bool oxideColumn =
+            t.kind == ColumnTarget::Kind::Oxide || t.kind == ColumnTarget::Kind::FeOTotal ||
+            t.kind == ColumnTarget::Kind::Fe2O3Total || t.kind == ColumnTarget::Kind::Fe3Ratio;
         if (oxideColumn && block != RowBlock::Oxyspinel && block != RowBlock::None &&
             readNumber(record.raw(i), record.decimal()) != 0) {
             leftOut(i);
@@ -284,6 +294,24 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
         case RowBlock::Oxyspinel:
             in.oxySampleName = std::move(name);
             in.oxides = oxides;
+            if (ratioColumn) {
+                double ratio = 0;
+                const bool percent = layout.columns[*ratioColumn].index == 1;
+                switch (
+                    readFerricRatio(record.raw(*ratioColumn), record.decimal(), percent, ratio)) {
+                    case RatioRead::Value:
+                        in.fe3 = FerricRatio{ratio, FerricSource::Measured};
+                        break;
+                    case RatioRead::NotANumber:
+                        notes.push_back({CellNote::Kind::RatioNotANumber, *ratioColumn});
+                        break;
+                    case RatioRead::OutOfRange:
+                        notes.push_back({CellNote::Kind::RatioOutOfRange, *ratioColumn});
+                        break;
+                    case RatioRead::Empty:
+                        break;
+                }
+            }
             break;
         case RowBlock::Thiospinel:
             in.thio.sampleName = std::move(name);
@@ -403,6 +431,7 @@ BatchLayout detectLayout(const std::vector<std::string>& header, std::string& er
     std::array<bool, kOxideCount> oxideTaken{};
     std::array<bool, kThioElementCount> elementTaken{};
     bool feOTotalTaken = false;
+    bool ratioTaken = false;
     std::optional<std::size_t> feOTotalAt, fe2O3TotalAt;
     bool blockTaken = false;
     int sampleRank = -1;
@@ -425,6 +454,10 @@ BatchLayout detectLayout(const std::vector<std::string>& header, std::string& er
             t = {ColumnTarget::Kind::Fe2O3Total, FeO};
             if (fe2O3TotalAt) why[i] = "a second total-iron column given as Fe2O3";
             if (!fe2O3TotalAt) fe2O3TotalAt = i;
+        } else if (const auto percent = ferricRatioColumn(header[i], key)) {
+            t = {ColumnTarget::Kind::Fe3Ratio, *percent ? 1 : 0};
+            if (ratioTaken) why[i] = "a second Fe3+/ΣFe column";
+            ratioTaken = true;
         } else if (const auto element = elementNamed(key)) {
             t = {ColumnTarget::Kind::Element, *element};
             if (elementTaken[*element]) {

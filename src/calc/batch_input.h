@@ -42,7 +42,8 @@ struct ColumnTarget {
                       // a total iron as FeO are empty
         Element,      // index: ThioElement (the selenospinel elements are among them)
         SampleName,
-        Block,  // a column naming the row's block
+        Block,     // a column naming the row's block
+        Fe3Ratio,  // a measured Fe3+/ΣFe of the row; index 1: in percent
     };
     Kind kind = Kind::Ignored;
     int index = 0;
@@ -93,6 +94,10 @@ struct CellNote {
         NotANumber,  // read with readNumber all the same
         LeftOut,     // a value of another block than the row's
         UnknownBlock,
+        // A ratio cell that is no number, or outside 0-1 (0-100 in percent):
+        // the run is refused.
+        RatioNotANumber,
+        RatioOutOfRange,
     };
     Kind kind;
     std::size_t column;  // input column, from 0
@@ -100,10 +105,10 @@ struct CellNote {
 
 enum class RowBlock : std::uint8_t { None, Oxyspinel, Thiospinel, Selenospinel };
 
-// Fills in from the record. False (in untouched) when every cell of the
-// record is empty or blank: such a row holds no analysis and is skipped.
-// defaultName is the sample name of a header-named row when the input has
-// no sample-name column. Notes are appended.
+// Fills in from the record. A header-named oxyspinel row's Fe3+/ΣFe cell
+// gives in.fe3 (Measured); an empty one leaves it unset. False (in untouched) when every cell of
+// the record is empty or blank: such a row holds no analysis and is skipped. defaultName is the
+// sample name of a header-named row when the input has no sample-name column. Notes are appended.
 bool buildRowInput(const BatchLayout& layout, const BatchRecord& record,
                    std::string_view defaultName, RowInput& in, std::vector<CellNote>& notes);
 

@@ -267,13 +267,16 @@ class Batch {
     std::ostream& line() { return log_ << o_.logPrefix; }
     bool input(const fs::path& path);
     bool rows(const fs::path& path, RecordSource& source, const BatchLayout& layout);
-    // Reads up to kChunkRows rows of the source into the chunk.
-    void readChunk(const fs::path& path, RecordSource& source, const BatchLayout& layout,
+    // Reads up to kChunkRows rows of the source into the chunk; false when
+    // a row refuses the run.
+    bool readChunk(const fs::path& path, RecordSource& source, const BatchLayout& layout,
                    RowChunk& chunk);
     bool writeChunk(const RowChunk& chunk);
     std::string columnTitle(const BatchLayout& layout, std::size_t column) const;
     void note(const fs::path& path, const RecordSource& source, const BatchLayout& layout,
               const CellNote& note, std::uint64_t row);
+    std::string ratioProblem(const RecordSource& source, const BatchLayout& layout,
+                             const CellNote& n) const;
 
     const BatchOptions& o_;
     std::ostream& log_;
@@ -328,11 +331,29 @@ void Batch::note(const fs::path& path, const RecordSource& source, const BatchLa
                 << " names no block (Oxyspinel, Thiospinel, Selenospinel); the row's values "
                    "decide";
             break;
+        case CellNote::Kind::RatioNotANumber:
+        case CellNote::Kind::RatioOutOfRange:
+            out << ratioProblem(source, layout, n);
+            break;
     }
     out << "\n";
 }
 
-void Batch::readChunk(const fs::path& path, RecordSource& source, const BatchLayout& layout,
+std::string Batch::ratioProblem(const RecordSource& source, const BatchLayout& layout,
+                                const CellNote& n) const {
+    const bool percent = layout.columns[n.column].index == 1;
+    std::string why = columnTitle(layout, n.column) + ": " + shortText(source.text(n.column));
+    if (n.kind == CellNote::Kind::RatioNotANumber) {
+        why += " is no number";
+    } else {
+        why += percent ? " is outside 0-100" : " is outside 0-1";
+    }
+    return why +
+           "; a measured Fe3+/ΣFe is a number from 0 to 1 (0 to 100 where the title has %), "
+           "or an empty cell for the charge balance";
+}
+
+bool Batch::readChunk(const fs::path& path, RecordSource& source, const BatchLayout& layout,
                       RowChunk& chunk) {
     const bool numberedNames =
         layout.kind == BatchLayoutKind::HeaderNamed && !layout.hasSampleColumn;
@@ -344,9 +365,21 @@ void Batch::readChunk(const fs::path& path, RecordSource& source, const BatchLay
         if (!buildRowInput(layout, source, defaultName_, chunk.inputs[chunk.count], notes_))
             continue;
         const std::uint64_t number = ++report_.rows;
+        for (const CellNote& n : notes_) {
+            // A ratio that cannot be used refuses the run: the row would
+            // otherwise be calculated with another ferric iron than asked.
+            if (n.kind == CellNote::Kind::RatioNotANumber ||
+                n.kind == CellNote::Kind::RatioOutOfRange) {
+                return fail(path.string() + ":" + std::to_string(source.line()) + ": row " +
+                            std::to_string(number) + ", " + ratioProblem(source, layout, n));
+            }
+        }
         for (const CellNote& n : notes_) note(path, source, layout, n, number);
+        RowInput& input = chunk.inputs[chunk.count];
+        if (!input.fe3 && o_.fe3Ratio) input.fe3 = FerricRatio{*o_.fe3Ratio, FerricSource::Fixed};
         ++chunk.count;
     }
+    return true;
 }
 
 bool Batch::writeChunk(const RowChunk& chunk) {
@@ -364,6 +397,8 @@ bool Batch::writeChunk(const RowChunk& chunk) {
         report_.oxyspinelNamed += !row[rc::kOxySpecies].empty();
         report_.thiospinelNamed += !row[rc::kThioSpecies].empty();
         report_.selenospinelNamed += !row[rc::kSelenoSpecies].empty();
+        report_.fe3Measured += results.fe3Source == FerricSource::Measured;
+        report_.fe3Fixed += results.fe3Source == FerricSource::Fixed;
         if (!results_.error().empty()) {
             return fail("cannot write '" + report_.resultsFile.string() + "': " + results_.error());
         }
@@ -384,7 +419,7 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
     if (jobs == 1) {
         RowChunk chunk;
         for (;;) {
-            readChunk(path, source, layout, chunk);
+            if (!readChunk(path, source, layout, chunk)) return false;
             if (chunk.count == 0) break;
             calculateChunk(chunk, settings);
             if (!writeChunk(chunk)) return false;
@@ -397,17 +432,17 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
         const std::size_t mostInFlight = std::size_t{jobs} + 2;
         std::deque<std::unique_ptr<RowChunk>> inFlight;  // in input order
         std::vector<std::unique_ptr<RowChunk>> spare;
-        bool written = true;
+        bool ok = true;  // no write failed and no row refused the run
         // Writes the oldest chunk in flight once it is calculated.
         const auto writeOldest = [&] {
             workers.wait(*inFlight.front());
-            if (written) written = writeChunk(*inFlight.front());
+            if (ok) ok = writeChunk(*inFlight.front());
             spare.push_back(std::move(inFlight.front()));
             inFlight.pop_front();
         };
-        while (written) {
+        while (ok) {
             if (spare.empty() && inFlight.size() >= mostInFlight) writeOldest();
-            if (!written) break;
+            if (!ok) break;
             std::unique_ptr<RowChunk> chunk;
             if (spare.empty()) {
                 chunk = std::make_unique<RowChunk>();
@@ -415,15 +450,18 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
                 chunk = std::move(spare.back());
                 spare.pop_back();
             }
-            readChunk(path, source, layout, *chunk);
+            if (!readChunk(path, source, layout, *chunk)) {
+                ok = false;  // the run is refused: what is in flight is only waited for
+                break;
+            }
             if (chunk->count == 0) break;
             workers.submit(*chunk);
             inFlight.push_back(std::move(chunk));
-            while (written && !inFlight.empty() && workers.done(*inFlight.front())) writeOldest();
+            while (ok && !inFlight.empty() && workers.done(*inFlight.front())) writeOldest();
         }
         // The rest, in order; after a failure they are only waited for.
         while (!inFlight.empty()) writeOldest();
-        if (!written) return false;
+        if (!ok) return false;
     }
     if (!source.error().empty()) {
         return fail("cannot read '" + path.string() + "': " + source.error());
@@ -606,6 +644,11 @@ BatchReport Batch::run() {
         fail("cannot write to '" + outDir.string() + "': " + diagrams_.errors.front());
     }
 
+    if (o_.fe3Ratio) {
+        line() << "ferric iron: " << ferricRatioText(*o_.fe3Ratio)
+               << " for every oxyspinel analysis (--fe3-ratio) but those with a measured ratio "
+                  "of their own\n";
+    }
     for (std::size_t i = 0; i < o_.inputs.size() && report_.error.empty(); ++i) {
         input(o_.inputs[i]);
     }
@@ -670,6 +713,11 @@ BatchReport Batch::run() {
            << " diagram data files and " << kChecksFileName << " in " << outDir.string();
     if (!o_.tidyFile.empty()) log_ << "; tidy table in " << o_.tidyFile.string();
     log_ << "\n";
+    if (report_.fe3Measured + report_.fe3Fixed > 0) {
+        line() << "ferric iron split by Fe3+/ΣFe instead of the charge balance: "
+               << report_.fe3Measured << " rows by their measured ratio, " << report_.fe3Fixed
+               << " by the run's (fe3_source in checks.tsv)\n";
+    }
     line() << checks_.summary().text() << "\n";
     if (o_.uncertainty) {
         line() << kUncertaintyFileName << ": " << report_.uncertaintyRows

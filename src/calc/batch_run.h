@@ -51,6 +51,9 @@ struct BatchOptions {
     unsigned jobs = 0;
     // Cell notes (no number, left out) shown per input; the rest are counted.
     std::size_t notesPerInput = 20;
+    // Fe3+/ΣFe for every oxyspinel row that gives no ratio of its own
+    // (--fe3-ratio); without it, the charge balance.
+    std::optional<double> fe3Ratio;
     // Each log line starts with this.
     std::string logPrefix = "qarvelion-cli: ";
 };
@@ -65,6 +68,9 @@ struct BatchReport {
     std::uint64_t notes = 0;               // cells reported (shown or not)
     std::uint64_t uncertaintyRows = 0;     // lines of uncertainty.tsv
     std::uint64_t uncertaintyFlagged = 0;  // of them, names below the confidence level
+    // Rows whose iron a ratio split: their own (measured), the run's (fixed).
+    std::uint64_t fe3Measured = 0;
+    std::uint64_t fe3Fixed = 0;
     std::filesystem::path resultsFile;
 };
 

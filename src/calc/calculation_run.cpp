@@ -101,7 +101,10 @@ RunReport runCalculation(AnalysisSheet& sheet, RunHost& host) {
     RunReport report;
     host.setScreenTitle(kRunTitle);
     ResultsTable& table = host.resultsTable();
-    host.setRunConstants(kCationsPanelText, kOxygensPanelText, kFerricMethodPanelText);
+    const std::optional<double> fe3Ratio = host.fixedFerricRatio();
+    const std::string method =
+        fe3Ratio ? ferricRatioText(*fe3Ratio) : std::string(kFerricMethodPanelText);
+    host.setRunConstants(kCationsPanelText, kOxygensPanelText, method);
     if (!host.analysisFileOpened()) loadSheetForRun(sheet, host);
     const std::string sourceFile = host.fileDialogName();
     host.showResultsWindow();
@@ -112,7 +115,9 @@ RunReport runCalculation(AnalysisSheet& sheet, RunHost& host) {
 
     report.lastRow = lastRowToProcess(sheet);
     for (int r = 1; r <= report.lastRow; ++r) {
-        const RowResults results = calculateRow(readRowInput(sheet, r));
+        RowInput in = readRowInput(sheet, r);
+        if (fe3Ratio) in.fe3 = FerricRatio{*fe3Ratio, FerricSource::Fixed};
+        const RowResults results = calculateRow(in);
         const SampleRow row = formatSampleRow(results, settings);
         host.showSourceFile(sourceFile);
         table.appendSampleRow(row);

@@ -5,6 +5,7 @@
 // without any window; the window side is reached only through RunHost.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,9 @@ class RunHost {
     // Where the diagram data files go (the working folder).
     virtual std::filesystem::path diagramFolder() const = 0;
     virtual NumberFormatSettings numberSettings() const = 0;
+    // Fe3+/ΣFe for every oxyspinel row of the run (the Calculate menu's
+    // choice, --fe3-ratio); none: ferric iron by charge balance.
+    virtual std::optional<double> fixedFerricRatio() const { return std::nullopt; }
     // Each calculated row, after it was appended to the table (its checks
     // are worked out from it).
     virtual void rowCalculated(int /*sheetRow*/, const RowResults& /*results*/) {}

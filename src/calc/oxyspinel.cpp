@@ -101,7 +101,7 @@ OxidePair splitOxide(double wDivalent, double wTrivalent, double a2, double a3, 
 
 }  // namespace
 
-OxyspinelFormula recalculateOxyspinel(const OxideValues& w) {
+OxyspinelFormula recalculateOxyspinel(const OxideValues& w, bool estimateFerric) {
     OxyspinelFormula f;
     f.oxides = w;
 
@@ -140,7 +140,7 @@ OxyspinelFormula recalculateOxyspinel(const OxideValues& w) {
     // neither made nor lost: Fe2+ + Fe3+ is the iron analysed.
     const double ferrousAnalysed = a[Fe2];
     const double ferricAnalysed = a[Fe3];
-    if (w[FeO] > 0 && w[Fe2O3] == 0) {
+    if (estimateFerric && w[FeO] > 0 && w[Fe2O3] == 0) {
         f.unplacedCharge = splitByChargeDeficit(s, a[Fe2], a[Fe3]);
         cationSet |= bit(Fe3);
     }

@@ -89,7 +89,9 @@ extern const OxyspinelSite kSiteA23;  // A site, subgroup (2-3)
 extern const OxyspinelSite kSiteA42;  // divalent A site, subgroup (4-2)
 extern const OxyspinelSite kSiteT42;  // tetravalent site, subgroup (4-2)
 
-OxyspinelFormula recalculateOxyspinel(const OxideValues& oxides);
+// Without estimateFerric, FeO and Fe2O3 are taken as given even where FeO
+// alone is: the split of a measured Fe3+/ΣFe (ferric_ratio.h).
+OxyspinelFormula recalculateOxyspinel(const OxideValues& oxides, bool estimateFerric = true);
 
 SpinelClassification classifyOxyspinel(const OxyspinelFormula& formula);
 

@@ -1,12 +1,29 @@
 #include "calc/row_calculation.h"
 
 namespace qarv {
+namespace {
+
+OxyspinelFormula oxyspinelOf(const RowInput& input) {
+    if (!input.fe3) return recalculateOxyspinel(input.oxides);
+    OxideValues split = input.oxides;
+    splitIronByRatio(split, input.fe3->value);
+    return recalculateOxyspinel(split, false);
+}
+
+// A ratio is said to be used only where there is iron to split.
+FerricSource sourceOf(const RowInput& input) {
+    const bool iron = input.oxides[FeO] != 0 || input.oxides[Fe2O3] != 0;
+    return input.fe3 && iron ? input.fe3->source : ferricSourceOf(input.oxides);
+}
+
+}  // namespace
 
 RowResults calculateRow(const RowInput& input) {
     // Each part is made in its place in the result, without copies.
     RowResults r{
         .oxySampleName = input.oxySampleName,
-        .oxy = recalculateOxyspinel(input.oxides),
+        .oxy = oxyspinelOf(input),
+        .fe3Source = sourceOf(input),
         .oxyName = {},
         .thioInput = input.thio,
         .thio = recalculateThiospinel(input.thio),

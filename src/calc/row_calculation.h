@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calc/chalcospinel.h"
+#include "calc/ferric_ratio.h"
 #include "calc/oxyspinel.h"
 
 namespace qarv {
@@ -15,11 +16,15 @@ struct RowInput {
     OxideValues oxides{};
     ThiospinelAnalysis thio;
     SelenospinelAnalysis seleno;
+    // A measured or fixed Fe3+/ΣFe splits the oxides' iron before the
+    // formula is calculated; without one, the charge balance decides.
+    std::optional<FerricRatio> fe3;
 };
 
 struct RowResults {
     std::string oxySampleName;
-    OxyspinelFormula oxy;
+    OxyspinelFormula oxy;  // oxides: FeO and Fe2O3 as split by a ratio
+    FerricSource fe3Source = FerricSource::Entered;
     SpinelClassification oxyName;
     ThiospinelAnalysis thioInput;
     std::optional<ThiospinelFormula> thio;  // absent when S is 0

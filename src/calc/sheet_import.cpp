@@ -211,6 +211,14 @@ SheetImport importRows(TableRows& rows, AnalysisSheet& sheet) {
         rows.copyByPosition(sheet, layout.kind);
         return result;
     }
+    for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+        if (layout.columns[i].kind != ColumnTarget::Kind::Fe3Ratio) continue;
+        result.lines.push_back(
+            "column " + std::to_string(i + 1) +
+            " (measured Fe3+/ΣFe) is not kept: the analysis sheet has no such column, and its "
+            "run takes the ferric iron chosen for the whole run; qarvelion-cli batch uses it "
+            "row by row");
+    }
     newSheet(sheet);
     RowInput in;
     std::vector<CellNote> notes;

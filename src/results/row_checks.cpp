@@ -450,7 +450,8 @@ std::string ChecksSummary::text() const {
 
 std::string checksFileHeader() {
     return "row\tsample\tblock\tflags\ttotal_wt\tcation_sum_4O\tunplaced_charge\tmonovalent\t"
-           "species\tdecided_by\trunner_up\tmargin\tmg_number\tfe3_over_fe_total\treason\n";
+           "species\tdecided_by\trunner_up\tmargin\tmg_number\tfe3_over_fe_total\treason\t"
+           "fe3_source\n";
 }
 
 template <typename Text>
@@ -496,6 +497,8 @@ void appendChecksLines(Text& out, long rowNumber, const RowResults& row, const R
         if (oxy && !b.blanked) appendShortest(out, b.fe3OverFeTotal);
         tab();
         out += b.reason;
+        tab();
+        if (oxy) out += ferricSourceWord(row.fe3Source);
         out.push_back('\n');
     }
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "calc/constituents.h"
+#include "calc/end_members.h"
 #include "common/run_files.h"
 #include "common/text_cells.h"
 #include "results/number_format.h"
@@ -262,6 +263,34 @@ std::vector<TidyColumn> makeColumns() {
     b.number("ox_monovalent_apfu", "Na + K + Li", "apfu", oxy, analysed,
              [](const TidyInput& in) { return checksOf(in, oxy).monovalent; });
     b.checks("ox_", oxy);
+    {
+        std::string words;
+        for (const FerricSourceText& f : kFerricSources) {
+            words += (words.empty() ? "" : "; ") + std::string("\"") + std::string(f.word) +
+                     "\": " + std::string(f.meaning);
+        }
+        b.text("ox_fe3_source", "where the ferric iron came from: " + words, oxy, analysed,
+               [](const TidyInput& in, std::string& out) {
+                   out += ferricSourceWord(in.results.fe3Source);
+               });
+    }
+    // End-member proportions: one column per end-member of the table, then
+    // the pairs it does not name.
+    for (int i = 0; i <= kEndMemberCount; ++i) {
+        const bool other = i == kEndMemberCount;
+        std::string meaning =
+            other ? std::string(
+                        "fraction of the pairs of A- and B-site cations no end-member "
+                        "column names (such as CoAl2O4, Mn2TiO4)")
+                  : "fraction of " + std::string(kEndMembers[i].name) + " " +
+                        std::string(kEndMembers[i].formula);
+        meaning +=
+            " (0-1; the em_ columns sum to 1; empty without a divalent, or without a "
+            "tri- or tetravalent cation of the scheme)";
+        b.number("em_" + std::string(other ? kOtherEndMembersKey : kEndMembers[i].key),
+                 std::move(meaning), "", oxy, shown,
+                 [i](const TidyInput& in) { return endMemberFraction(in.results.oxy.apfu, i); });
+    }
 
     chalcogenideBlock(b, "thio_", "thiospinel", "S", CheckBlock::Thiospinel, kThioElements,
                       &RowResults::thioInput, &RowResults::thio, &RowResults::thioName);

@@ -18,9 +18,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "calc/calculation_run.h"
+#include "calc/ferric_ratio.h"
 #include "calc/sheet_import.h"
 #include "sheet/analysis_file.h"
 #include "sheet/grid_editing.h"
@@ -173,7 +175,15 @@ std::vector<MenuSpec> menuTree() {
          }},
         {"mnuCalculate",
          QStringLiteral("Calculate"),
-         {{"mnuOpen", "Open File to Calculate", "Ctrl+F", &DataEntryWindow::calculate}}},
+         {{"mnuOpen", "Open File to Calculate", "Ctrl+F", &DataEntryWindow::calculate},
+          kSeparator,
+          {"mnuFerric",
+           "Ferric iron",
+           "",
+           nullptr,
+           {{"mnuFerricDroop", "By charge balance (Droop 1987)", "",
+             &DataEntryWindow::ferricByChargeBalance},
+            {"mnuFerricFixed", "Fixed Fe3+/ΣFe...", "", &DataEntryWindow::ferricFixedRatio}}}}},
     };
 }
 
@@ -236,6 +246,7 @@ class DataEntryRunHost : public RunHost {
         w_.ensureResultsWindow()->addRowChecks(sheetRow, checks, std::move(tidy));
     }
     NumberFormatSettings numberSettings() const override { return regionalNumberSettings(); }
+    std::optional<double> fixedFerricRatio() const override { return w_.ferricRatio(); }
 
     std::function<void(const QString&)> emitTitle;
     std::function<void(const QString&)> filePanel;
@@ -339,6 +350,7 @@ DataEntryWindow::DataEntryWindow(AppContext& context, QWidget* parent)
     buildMenus();
     buildToolbar();
     buildStatusBar();
+    showFerricChoice();
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, &DataEntryWindow::help);
 
@@ -433,6 +445,9 @@ void DataEntryWindow::buildMenus() {
         fill(menu, row.items);
     }
     menuAction(QStringLiteral("mnuOpen"))->setCheckable(true);
+    for (const char* name : {"mnuFerricDroop", "mnuFerricFixed"}) {
+        menuAction(QString::fromLatin1(name))->setCheckable(true);
+    }
     // Ctrl+V pastes too, as in every other program.
     menuAction(QStringLiteral("mnuEditPaste"))
         ->setShortcuts(
@@ -464,7 +479,11 @@ void DataEntryWindow::buildStatusBar() {
     datePanel_->setObjectName(QStringLiteral("StatusBar1_3"));
     auto* credit = new QLabel(kCreditLine, this);
     credit->setObjectName(QStringLiteral("StatusBar1_4"));
+    // The ferric iron of the runs, shown while a fixed ratio applies.
+    ferricPanel_ = new QLabel(this);
+    ferricPanel_->setObjectName(QStringLiteral("StatusBar1_5"));
     statusBar()->addWidget(filePanel_, 1);
+    statusBar()->addPermanentWidget(ferricPanel_);
     statusBar()->addPermanentWidget(clockPanel_);
     statusBar()->addPermanentWidget(datePanel_);
     statusBar()->addPermanentWidget(credit);
@@ -927,6 +946,52 @@ void DataEntryWindow::selectAllCells() {
 
 // ---------------------------------------------------------------------------
 // Calculate, windows, help, exit
+
+QString DataEntryWindow::ferricPanelText() const {
+    if (!ferricRatio_) return {};
+    return QStringLiteral("Ferric iron: ") +
+           QString::fromStdString(ferricRatioText(*ferricRatio_)) +
+           QStringLiteral(" fixed, no estimate");
+}
+
+void DataEntryWindow::showFerricChoice() {
+    menuAction(QStringLiteral("mnuFerricDroop"))->setChecked(!ferricRatio_);
+    menuAction(QStringLiteral("mnuFerricFixed"))->setChecked(ferricRatio_.has_value());
+    ferricPanel_->setText(ferricPanelText());
+    ferricPanel_->setVisible(ferricRatio_.has_value());
+}
+
+void DataEntryWindow::ferricByChargeBalance() {
+    ferricRatio_.reset();
+    showFerricChoice();
+}
+
+void DataEntryWindow::ferricFixedRatio() {
+    const QString title = QStringLiteral("Ferric iron");
+    const QString proposed =
+        ferricRatio_ ? QString::number(*ferricRatio_, 'g', 17) : QStringLiteral("0.3");
+    const std::optional<QString> answer = context_.platform.messages->askText(
+        this, title,
+        QStringLiteral("Fe3+/ΣFe for every analysis of the runs (0 to 1), in place of the charge "
+                       "balance:"),
+        proposed);
+    if (answer) {
+        // A decimal comma reads as the point.
+        std::string text = answer->trimmed().toStdString();
+        std::replace(text.begin(), text.end(), ',', '.');
+        double ratio = 0;
+        if (readFerricRatio(text, '.', false, ratio) == RatioRead::Value) {
+            ferricRatio_ = ratio;
+        } else {
+            context_.platform.messages->show(
+                this, title,
+                QStringLiteral("Fe3+/ΣFe is a number from 0 to 1, not \"%1\"; the ferric iron "
+                               "stays as it was.")
+                    .arg(*answer));
+        }
+    }
+    showFerricChoice();
+}
 
 void DataEntryWindow::calculate() {
     // A sheet holding changes that no file has (typed, pasted, loaded from a

@@ -73,6 +73,11 @@ class DataEntryWindow : public QMainWindow {
     // Whether the sheet changed since it was last opened, saved or emptied
     // by New File; and the changes that Undo and Redo walk through.
     bool isModified() const { return history_.isModified(); }
+
+    // The Calculate menu's ferric iron: a Fe3+/ΣFe for every row of a run,
+    // or none for the charge balance.
+    std::optional<double> ferricRatio() const { return ferricRatio_; }
+    QString ferricPanelText() const;
     const EditHistory& history() const { return history_; }
 
   public slots:
@@ -100,6 +105,8 @@ class DataEntryWindow : public QMainWindow {
     void undo();
     void redo();
     void calculate();
+    void ferricByChargeBalance();
+    void ferricFixedRatio();
     void about();
     void help();
     void displayNextScreen();
@@ -119,6 +126,7 @@ class DataEntryWindow : public QMainWindow {
     void setExcelImportEnabled(bool menuItems, bool buttons);
     void sheetChanged();
     void showRunError();
+    void showFerricChoice();
     void importWorkbook(const QString& filter, bool stopWithoutFile);
     void loadWorkbookIntoSheet(const QString& filter, bool stopWithoutFile);
     void editDefaultWorkbook(const QString& name);
@@ -162,6 +170,8 @@ class DataEntryWindow : public QMainWindow {
     QLabel* filePanel_ = nullptr;
     QLabel* clockPanel_ = nullptr;
     QLabel* datePanel_ = nullptr;
+    QLabel* ferricPanel_ = nullptr;
+    std::optional<double> ferricRatio_;
     QMenu* editMenu_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     std::map<QString, QAction*> menuActions_;

@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -169,6 +171,14 @@ class QtMessageBoxes : public MessageBoxes {
         box.setDefaultButton(QMessageBox::Cancel);
         box.setEscapeButton(QMessageBox::Cancel);
         return box.exec() == QMessageBox::Ok;
+    }
+    std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
+                                   const QString& proposed) override {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(parent, title, label, QLineEdit::Normal, proposed, &ok);
+        if (!ok) return std::nullopt;
+        return text;
     }
 };
 

@@ -66,6 +66,10 @@ class MessageBoxes {
                                       const QString& text) = 0;
     // A modal question with OK and Cancel: true for OK.
     virtual bool confirm(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A modal one-line text field with OK and Cancel, holding `proposed` at
+    // first: the text for OK, nothing for Cancel.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& title,
+                                           const QString& label, const QString& proposed) = 0;
 };
 
 struct Platform {

@@ -21,7 +21,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "calc/end_members.h"
 #include "results/results_workbook.h"
 #include "sheet/grid_editing.h"
 #include "spreadsheet/workbook_file.h"
@@ -222,6 +224,55 @@ QString number(double v, int decimals = 4) {
     return QString::number(v, 'f', decimals);
 }
 
+// The tidy row's column of a name, found once.
+int tidyColumnOf(std::string_view name) {
+    const auto& columns = tidyColumns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].name == name) return static_cast<int>(c);
+    }
+    return -1;
+}
+
+// Where the row's ferric iron came from, and its end-member proportions of
+// at least 0.005, largest first ("chromite 0.612, ..."), from its tidy row.
+QStringList oxyspinelExtras(const TidyRow& tidy) {
+    static const int source = tidyColumnOf("ox_fe3_source");
+    static const std::vector<std::pair<QString, int>> members = [] {
+        std::vector<std::pair<QString, int>> out;
+        for (const EndMember& e : kEndMembers) {
+            out.emplace_back(QString::fromUtf8(e.name.data(), static_cast<int>(e.name.size())),
+                             tidyColumnOf("em_" + std::string(e.key)));
+        }
+        out.emplace_back(QStringLiteral("other"),
+                         tidyColumnOf("em_" + std::string(kOtherEndMembersKey)));
+        return out;
+    }();
+    QStringList lines;
+    const auto cell = [&tidy](int c) -> const TidyCell* {
+        return c >= 0 && c < static_cast<int>(tidy.size()) && !tidy[c].empty ? &tidy[c] : nullptr;
+    };
+    if (const TidyCell* c = cell(source)) {
+        lines << QStringLiteral("  ferric iron: ") + QString::fromStdString(c->text);
+    }
+    std::vector<std::pair<double, QString>> shares;
+    for (const auto& [name, column] : members) {
+        if (const TidyCell* c = cell(column); c != nullptr && c->number >= 0.005)
+            shares.emplace_back(c->number, name);
+    }
+    std::stable_sort(shares.begin(), shares.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (shares.empty()) {
+        lines << QStringLiteral(
+            "  end-members: none (no divalent, or no tri- or tetravalent cation of the scheme)");
+    } else {
+        QStringList parts;
+        for (const auto& [share, name] : shares)
+            parts << name + QLatin1Char(' ') + number(share, 3);
+        lines << QStringLiteral("  end-members: ") + parts.join(QStringLiteral(", "));
+    }
+    return lines;
+}
+
 }  // namespace
 
 void ResultsWindow::buildChecksPanel() {
@@ -299,6 +350,7 @@ QString ResultsWindow::checksText(int tableRow) const {
                          .arg(number(b.total, 3), number(b.cationSumOn4Oxygens),
                               number(b.unplacedCharge), number(b.monovalent), number(b.mgNumber),
                               number(b.fe3OverFeTotal));
+            lines << oxyspinelExtras(row.tidy);
         } else if (!b.blanked) {
             lines << QStringLiteral("  total %1 wt%").arg(number(b.total, 2));
         }
@@ -671,12 +723,12 @@ void ResultsWindow::saveTidyTable() {
     }
     int analyses = 0;
     for (const CheckedRow& row : checks_) analyses += row.tidy.empty() ? 0 : 1;
-    statusBar()->showMessage(QStringLiteral("Tidy table saved: %1 (%2 %3)")
-                                 .arg(QDir::toNativeSeparators(chosen))
-                                 .arg(analyses)
-                                 .arg(analyses == 1 ? QStringLiteral("analysis")
-                                                    : QStringLiteral("analyses")),
-                             kSendStatusMilliseconds);
+    statusBar()->showMessage(
+        QStringLiteral("Tidy table saved: %1 (%2 %3)")
+            .arg(QDir::toNativeSeparators(chosen))
+            .arg(analyses)
+            .arg(analyses == 1 ? QStringLiteral("analysis") : QStringLiteral("analyses")),
+        kSendStatusMilliseconds);
 }
 
 void ResultsWindow::about() {

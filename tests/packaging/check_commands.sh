@@ -63,7 +63,7 @@ done
 usage=$("$usr/bin/qarvelion-cli" --help | sed -n '1,/^$/p')
 for command in calc batch; do
   options=$(awk -v c="$command" '/^(Usage:)? *qarvelion-cli /{on = ($0 ~ "qarvelion-cli " c " ")} on' \
-    <<<"$usage" | grep -o -- '--[a-z]*' | sort -u)
+    <<<"$usage" | grep -o -- '--[a-z][a-z0-9-]*' | sort -u)
   [ -n "$options" ] || fail "no options found for $command in the usage"
   offered=$(complete_line "qarvelion-cli $command --")
   for option in $options; do

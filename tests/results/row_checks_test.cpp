@@ -187,16 +187,18 @@ TEST(ChecksFile, HoldsOneLinePerAnalysedBlockWithPlainNumbers) {
     RowResults row = oxyRow({{Cr, 1.5}, {Al, 0.5}, {Fe2, 0.501}, {Mg, 0.496}}, 99.5);
     row.oxySampleName = "Chr\t1";
     row.oxy.fe3OverFe3Fe2 = 0.125;
+    row.fe3Source = FerricSource::Measured;
     std::string out = checksFileHeader();
     appendChecksLines(out, 7, row, checkRow(row));
     appendChecksLines(out, 8, RowResults{}, checkRow(RowResults{}));
     const std::string want =
         "row\tsample\tblock\tflags\ttotal_wt\tcation_sum_4O\tunplaced_charge\tmonovalent\t"
-        "species\tdecided_by\trunner_up\tmargin\tmg_number\tfe3_over_fe_total\treason\n"
+        "species\tdecided_by\trunner_up\tmargin\tmg_number\tfe3_over_fe_total\treason\t"
+        "fe3_source\n"
         "7\tChr 1\toxyspinel\tnear threshold\t99.5\t3\t0\t0\tChromite\t"
         "A site: Fe2+ 0.5010 over Mg2+ 0.4960; B site: Cr3+ 1.5000 over Al3+ 0.5000; "
         "Total R3+ 2.0000 > 1.00\tMagnesiochromite\t0.0050000000000000044\t"
-        "0.4974924774322969\t0.125\t\n";
+        "0.4974924774322969\t0.125\t\tmeasured\n";
     EXPECT_EQ(out, want);
 }
 

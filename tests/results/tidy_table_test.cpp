@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calc/constituents.h"
+#include "calc/end_members.h"
 #include "results/results_layout.h"
 #include "results/sample_row.h"
 #include "results/tidy_table.h"
@@ -184,6 +185,43 @@ TEST(TidyRows, ABlockNotShownKeepsItsTotalAndItsChecks) {
     EXPECT_TRUE(row[columnIndex("ox_MgO_wt")].empty);
     EXPECT_TRUE(row[columnIndex("ox_mg_number")].empty);
     EXPECT_TRUE(row[columnIndex("thio_flags")].empty);  // no thiospinel analysis
+}
+
+// The end-member columns, one per end-member of the table in its order and
+// then the others, hold the proportions of the formula; ox_fe3_source says
+// where its ferric iron came from.
+TEST(TidyRows, EndMembersAndTheSourceOfFerricIron) {
+    RowInput measured;
+    measured.oxides = chromite().oxy.oxides;
+    measured.fe3 = FerricRatio{0.2, FerricSource::Measured};
+    for (const RowResults& results : {chromite(), calculateRow(measured)}) {
+        const RowChecks checks = checkRow(results);
+        TidyRow row;
+        makeTidyRow({1, results, checks}, row);
+        const auto fractions = endMemberFractions(results.oxy.apfu);
+        ASSERT_TRUE(fractions);
+        const int first = columnIndex("em_spinel");
+        double sum = 0;
+        for (int i = 0; i <= kEndMemberCount; ++i) {
+            const TidyColumn& column = tidyColumns()[first + i];
+            EXPECT_EQ(column.name, "em_" + std::string(i < kEndMemberCount ? kEndMembers[i].key
+                                                                           : kOtherEndMembersKey));
+            ASSERT_FALSE(row[first + i].empty) << column.name;
+            EXPECT_EQ(row[first + i].number, (*fractions)[i]) << column.name;
+            sum += row[first + i].number;
+        }
+        EXPECT_NEAR(sum, 1, 1e-12);
+        EXPECT_GT(row[columnIndex("em_chromite")].number, 0.5);
+        EXPECT_EQ(row[columnIndex("ox_fe3_source")].text,
+                  results.oxy.oxides[Fe2O3] == 0 ? "estimate" : "measured");
+    }
+    // Not shown, no proportions; the source is still said.
+    const RowResults low = lowTotal();
+    TidyRow row;
+    makeTidyRow({1, low, checkRow(low)}, row);
+    EXPECT_TRUE(row[columnIndex("em_spinel")].empty);
+    EXPECT_TRUE(row[columnIndex("em_other")].empty);
+    EXPECT_EQ(row[columnIndex("ox_fe3_source")].text, "entered");
 }
 
 std::vector<std::string> split(const std::string& line, char separator) {

@@ -2,6 +2,7 @@
 // File, a run that asks for the file itself, a cancelled dialog, repeated
 // runs appending to the results table, and what the two windows show.
 
+#include <QLabel>
 #include <QtTest>
 #include <filesystem>
 #include <set>
@@ -73,6 +74,9 @@ class CalculationTest : public QObject {
     void runCalculatesTheSheetAsEdited();
     void aResultsWindowCreatedAnewStartsEmpty();
     void aMagnetiteWithoutAl2O3BelowTheOxidesIsCalculated();
+    void aFixedFerricRatioSplitsTheIronOfEveryRow();
+    void aRefusedOrCancelledRatioKeepsTheChoice_data();
+    void aRefusedOrCancelledRatioKeepsTheChoice();
 
   private:
     void openExample() {
@@ -270,6 +274,95 @@ void CalculationTest::aMagnetiteWithoutAl2O3BelowTheOxidesIsCalculated() {
     QCOMPARE(table.rowCount(), 2 + kExampleRows + 2);
     QCOMPARE(cellText(table, table.rowCount() - 1, 0), QStringLiteral("Mt-typed"));
     QCOMPARE(cellText(table, table.rowCount() - 1, 77), QStringLiteral("Magnetite"));
+}
+
+// The Calculate menu's fixed Fe3+/ΣFe applies to every row of the runs while
+// it is chosen, and the status bars say so; the charge balance comes back
+// with its item.
+void CalculationTest::aFixedFerricRatioSplitsTheIronOfEveryRow() {
+    openExample();
+    QLabel* panel = window_->findChild<QLabel*>(QStringLiteral("StatusBar1_5"));
+    QVERIFY(panel);
+    QVERIFY(panel->isHidden());
+    QVERIFY(window_->menuAction(QStringLiteral("mnuFerricDroop"))->isChecked());
+    QVERIFY(!window_->menuAction(QStringLiteral("mnuFerricFixed"))->isChecked());
+
+    desk_->messages.textAnswers.push_back(QStringLiteral(" 0,25 "));  // a decimal comma
+    window_->menuAction(QStringLiteral("mnuFerricFixed"))->trigger();
+    QCOMPARE(desk_->messages.textAsked.size(), std::size_t{1});
+    QCOMPARE(window_->ferricRatio(), std::optional<double>(0.25));
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(panel->text(), QStringLiteral("Ferric iron: Fe3+/ΣFe 0.25 fixed, no estimate"));
+    QVERIFY(!window_->menuAction(QStringLiteral("mnuFerricDroop"))->isChecked());
+    QVERIFY(window_->menuAction(QStringLiteral("mnuFerricFixed"))->isChecked());
+
+    const auto fe3Shares = [this] {
+        std::vector<double> shares;
+        ResultsWindow* results = window_->resultsWindow();
+        for (int r = 0; r < kExampleRows; ++r) {
+            const RowChecks* checks = results->rowChecks(results->table().rowCount() - 1 - r);
+            if (checks != nullptr && checks->blocks[0].analysed)
+                shares.push_back(checks->blocks[0].fe3OverFeTotal);
+        }
+        return shares;
+    };
+    window_->pressToolbarButton(13);
+    ResultsWindow* results = window_->resultsWindow();
+    QVERIFY(results);
+    QCOMPARE(results->statusPanelText(4), QStringLiteral("Fe3+/ΣFe 0.25"));
+    const std::vector<double> fixed = fe3Shares();
+    QCOMPARE(fixed.size(), std::size_t{kExampleRows});
+    // Fe3+/(Fe3+ + Fe2+) in apfu is the ratio, but for the rounding of the
+    // factor 1.1113 against the molar masses.
+    for (double share : fixed)
+        QVERIFY2(std::abs(share - 0.25) < 1e-4, qPrintable(QString::number(share)));
+
+    window_->menuAction(QStringLiteral("mnuFerricDroop"))->trigger();
+    QCOMPARE(window_->ferricRatio(), std::nullopt);
+    QVERIFY(panel->isHidden());
+    QVERIFY(window_->menuAction(QStringLiteral("mnuFerricDroop"))->isChecked());
+    window_->pressToolbarButton(13);
+    QCOMPARE(results->statusPanelText(4), QStringLiteral("Droop (1987)"));
+    const std::vector<double> estimated = fe3Shares();
+    QVERIFY(estimated != fixed);
+    QVERIFY(desk_->messages.shown.empty());
+}
+
+void CalculationTest::aRefusedOrCancelledRatioKeepsTheChoice_data() {
+    QTest::addColumn<QString>("answer");  // null: Cancel
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("above 1") << QStringLiteral("1.5") << true;
+    QTest::newRow("percent") << QStringLiteral("30") << true;
+    QTest::newRow("no number") << QStringLiteral("a third") << true;
+    QTest::newRow("cancelled") << QString() << false;
+}
+
+void CalculationTest::aRefusedOrCancelledRatioKeepsTheChoice() {
+    QFETCH(QString, answer);
+    QFETCH(bool, refused);
+    for (const std::optional<double> before :
+         {std::optional<double>(), std::optional<double>(0.4)}) {
+        desk_->messages.shown.clear();
+        if (before) {
+            desk_->messages.textAnswers.push_back(QStringLiteral("0.4"));
+            window_->menuAction(QStringLiteral("mnuFerricFixed"))->trigger();
+        } else {
+            window_->menuAction(QStringLiteral("mnuFerricDroop"))->trigger();
+        }
+        QCOMPARE(window_->ferricRatio(), before);
+        desk_->messages.textAnswers.push_back(answer);
+        window_->menuAction(QStringLiteral("mnuFerricFixed"))->trigger();
+        QCOMPARE(window_->ferricRatio(), before);
+        QCOMPARE(window_->menuAction(QStringLiteral("mnuFerricFixed"))->isChecked(),
+                 before.has_value());
+        QCOMPARE(window_->menuAction(QStringLiteral("mnuFerricDroop"))->isChecked(),
+                 !before.has_value());
+        QCOMPARE(desk_->messages.shown.size(), std::size_t{refused ? 1u : 0u});
+        if (refused) {
+            QVERIFY(desk_->messages.shown[0].text.contains(QStringLiteral("from 0 to 1, not \"") +
+                                                           answer + QStringLiteral("\"")));
+        }
+    }
 }
 
 QTEST_MAIN(CalculationTest)

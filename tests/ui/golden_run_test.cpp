@@ -132,7 +132,7 @@ void GoldenRunTest::goldenSheet() {
     QCOMPARE(analysedBlocks, static_cast<int>(checkLines.size()) - 1);
     for (std::size_t i = 1; i < checkLines.size(); ++i) {
         const std::vector<std::string> f = split(checkLines[i], '\t');
-        QCOMPARE(f.size(), std::size_t{15});
+        QCOMPARE(f.size(), std::size_t{16});
         const int sheetRow = std::stoi(f[0]);
         const RowChecks* checks = results->rowChecks(kResultsHeadingRows + sheetRow - 1);
         QVERIFY(checks != nullptr);
@@ -148,6 +148,13 @@ void GoldenRunTest::goldenSheet() {
         const QString panel = results->checksText(kResultsHeadingRows + sheetRow - 1);
         if (!b.reason.empty())
             QVERIFY2(panel.contains(QString::fromStdString(b.reason)), where.constData());
+        // And where its ferric iron came from, with its end-members.
+        if (block == 0 && !b.blanked) {
+            QVERIFY2(
+                panel.contains(QStringLiteral("ferric iron: ") + QString::fromStdString(f[15])),
+                where.constData());
+            QVERIFY2(panel.contains(QStringLiteral("end-members: ")), where.constData());
+        }
     }
 }
 

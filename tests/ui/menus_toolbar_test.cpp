@@ -171,6 +171,10 @@ void MenusToolbarTest::dataEntryMenuTree() {
         QStringLiteral("  mnuEditRedo|Redo|Ctrl+Shift+Z"),
         QStringLiteral("mnuCalculate|Calculate >"),
         QStringLiteral("  mnuOpen|Open File to Calculate|Ctrl+F"),
+        QStringLiteral("  -"),
+        QStringLiteral("  mnuFerric|Ferric iron >"),
+        QStringLiteral("    mnuFerricDroop|By charge balance (Droop 1987)|"),
+        QStringLiteral("    mnuFerricFixed|Fixed Fe3+/ΣFe...|"),
         QStringLiteral("mnuAbout|About|"),
         QStringLiteral("mnuHelp|Help") + QString(53, QLatin1Char(' ')) + QStringLiteral(" >"),
         QStringLiteral("  mnuHelpContents|Click Here for Help Index           F1|"),
@@ -299,7 +303,10 @@ void MenusToolbarTest::onlyCalculateCarriesACheckMark() {
         walk(w->menuBar()->actions());
         return out;
     };
-    QCOMPARE(checkableItems(window_.get()), QStringList{QStringLiteral("mnuOpen")});
+    // Besides it, only the choice of ferric iron, which is a state of its own.
+    QCOMPARE(checkableItems(window_.get()),
+             (QStringList{QStringLiteral("mnuOpen"), QStringLiteral("mnuFerricDroop"),
+                          QStringLiteral("mnuFerricFixed")}));
     QVERIFY(!window_->menuAction(QStringLiteral("mnuOpen"))->isChecked());
     QCOMPARE(checkableItems(window_->ensureResultsWindow()), QStringList());
 }

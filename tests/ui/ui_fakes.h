@@ -169,6 +169,19 @@ class FakeMessages : public ui::MessageBoxes {
         confirmAnswers.pop_front();
         return answer;
     }
+    // Text questions: what was asked (the label as text) and the answers in
+    // turn; a null text, or none left, is Cancel.
+    std::vector<Message> textAsked;
+    std::deque<QString> textAnswers;
+    std::optional<QString> askText(QWidget*, const QString& title, const QString& label,
+                                   const QString&) override {
+        textAsked.push_back({title, label});
+        if (textAnswers.empty()) return std::nullopt;
+        const QString answer = textAnswers.front();
+        textAnswers.pop_front();
+        if (answer.isNull()) return std::nullopt;
+        return answer;
+    }
     QStringList texts() const {
         QStringList out;
         for (const Message& m : shown) out << m.text;

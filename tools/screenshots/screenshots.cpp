@@ -45,6 +45,10 @@ class SilentMessages : public MessageBoxes {
         return SaveChoice::Discard;
     }
     bool confirm(QWidget*, const QString&, const QString&) override { return true; }
+    std::optional<QString> askText(QWidget*, const QString&, const QString&,
+                                   const QString&) override {
+        return std::nullopt;
+    }
 };
 
 void save(QWidget* window, const QString& path) {
