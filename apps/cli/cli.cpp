@@ -83,10 +83,10 @@ file or workbook, or the output cannot be written (nothing is replaced then).
 
 batch calculates any number of analyses from any number of inputs (.csv,
 .tsv, .xlsx, .xls, .ods, .fods or .dor), each row as calc calculates a row of
-the sheet, in flat memory whatever the number of rows. Every row that holds anything is
-calculated (no 200-row limit); rows are numbered 1, 2, 3 ... over all
-inputs in the order given, the rows of each file continuing after those of
-the one before. Two layouts, told apart by the header row:
+the sheet, in flat memory whatever the number of rows (an .xls or .fods is
+read whole first). Every row that holds anything is calculated (no 200-row
+limit); rows are numbered 1, 2, 3 ... over all inputs in the order given,
+the rows of each file continuing after those of the one before. Two layouts, told apart by the header row:
   - the analysis sheet's own: a first title "Row No" or "Sample No
     [Oxyspinel]" (a saved or exported sheet); columns by position, all three
     blocks side by side. A .dor file is always read this way.

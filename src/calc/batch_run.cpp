@@ -64,25 +64,25 @@ class DelimitedSource : public RecordSource {
     DelimitedReader reader_;
 };
 
-// The active sheet of an .xlsx workbook, row by row as it is unpacked: any
-// number of rows in flat memory.
-class XlsxRowsSource : public RecordSource {
+// The active sheet of an .xlsx workbook or an OpenDocument spreadsheet, row
+// by row as it is unpacked: any number of rows in flat memory.
+class SheetRowsSource : public RecordSource {
   public:
-    explicit XlsxRowsSource(const fs::path& path) : rows_(path) {}
-    bool open() { return rows_.open(); }
-    const std::string& sheetName() const { return rows_.sheetName(); }
-    std::string message() const { return rows_.message(); }
-    bool next() override { return rows_.next(); }
-    std::size_t line() const override { return static_cast<std::size_t>(rows_.row()); }
-    std::string error() const override { return rows_.message(); }
-    std::size_t size() const override { return rows_.cells().size(); }
+    explicit SheetRowsSource(std::unique_ptr<SheetRowReader> rows) : rows_(std::move(rows)) {}
+    bool open() { return rows_->open(); }
+    const std::string& sheetName() const { return rows_->sheetName(); }
+    std::string message() const { return rows_->message(); }
+    bool next() override { return rows_->next(); }
+    std::size_t line() const override { return static_cast<std::size_t>(rows_->row()); }
+    std::string error() const override { return rows_->message(); }
+    std::size_t size() const override { return rows_->cells().size(); }
     std::string_view raw(std::size_t i) const override {
-        return i < rows_.cells().size() ? std::string_view(rows_.cells()[i]) : std::string_view{};
+        return i < rows_->cells().size() ? std::string_view(rows_->cells()[i]) : std::string_view{};
     }
     std::string text(std::size_t i) const override { return std::string(raw(i)); }
 
   private:
-    XlsxSheetRows rows_;
+    std::unique_ptr<SheetRowReader> rows_;
 };
 
 // The active sheet of a workbook, row by row (workbooks are read whole, within
@@ -490,10 +490,16 @@ bool Batch::input(const fs::path& path) {
     std::unique_ptr<RecordSource> source;
     std::string kind;
     // Workbooks are told by their content; the extension only names them.
-    // An .xlsx is read row by row as it is unpacked, the others whole.
+    // An .xlsx or .ods is read row by row as it is unpacked, the others whole.
     const WorkbookFileKind bookKind = workbookFileKind(path);
-    if (bookKind == WorkbookFileKind::Xlsx) {
-        auto rows = std::make_unique<XlsxRowsSource>(path);
+    if (bookKind == WorkbookFileKind::Xlsx || bookKind == WorkbookFileKind::Ods) {
+        std::unique_ptr<SheetRowReader> reader;
+        if (bookKind == WorkbookFileKind::Xlsx) {
+            reader = std::make_unique<XlsxSheetRows>(path);
+        } else {
+            reader = std::make_unique<OdsSheetRows>(path);
+        }
+        auto rows = std::make_unique<SheetRowsSource>(std::move(reader));
         if (!rows->open()) {
             const std::string why = rows->message();
             return fail("cannot read '" + path.string() +

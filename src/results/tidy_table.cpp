@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "calc/constituents.h"
@@ -11,6 +12,7 @@
 #include "common/text_cells.h"
 #include "results/number_format.h"
 #include "results/results_layout.h"
+#include "results/shortest_double.h"
 
 namespace qarv {
 namespace {
@@ -311,13 +313,49 @@ class Presence {
             filled_[b][static_cast<int>(TidyWhen::Shown)] = block.analysed && !block.blanked;
         }
     }
-    bool operator()(const TidyColumn& column) const {
-        return filled_[static_cast<int>(column.block)][static_cast<int>(column.when)];
+    bool operator()(const TidyColumn& column) const { return (*this)(column.block, column.when); }
+    bool operator()(CheckBlock block, TidyWhen when) const {
+        return filled_[static_cast<int>(block)][static_cast<int>(when)];
     }
 
   private:
     bool filled_[3][3] = {};
 };
+
+// The columns as runs of one block and TidyWhen, in order: a row holds
+// every column of a run or none.
+struct ColumnRun {
+    std::size_t begin;
+    std::size_t end;
+    CheckBlock block;
+    TidyWhen when;
+};
+
+std::vector<ColumnRun> columnRuns(const std::vector<TidyColumn>& columns) {
+    std::vector<ColumnRun> runs;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (runs.empty() || runs.back().block != columns[c].block ||
+            runs.back().when != columns[c].when)
+            runs.push_back({c, c, columns[c].block, columns[c].when});
+        runs.back().end = c + 1;
+    }
+    return runs;
+}
+
+// Room for a number cell and the separator before it.
+constexpr std::size_t kNumberCellRoom = kShortestDoubleBufferSize + 1;
+
+// Writes a finite number of a column of that kind at out, as appendNumber
+// appends it; returns the end.
+char* writeNumber(char* out, TidyKind kind, double value) {
+    if (kind == TidyKind::Integer)
+        return std::to_chars(out, out + 24, static_cast<long long>(value)).ptr;
+    if (value == 0 && !std::signbit(value)) {  // most cells of a wide table: at once
+        *out = '0';
+        return out + 1;
+    }
+    return writeShortest(out, value);
+}
 
 bool needsQuotes(std::string_view cell) {
     for (char c : cell) {
@@ -400,34 +438,44 @@ void TidyFileWriter::writeRow(const TidyInput& input) {
         return;
     }
     // Text files are written straight from the row's results, cell by cell,
-    // as writeRow(TidyRow) writes the same cells.
+    // as writeRow(TidyRow) writes the same cells; the columns of a block the
+    // row leaves empty cost a separator each.
     ++rows_;
     const auto& columns = tidyColumns();
+    static const std::vector<ColumnRun> runs = columnRuns(columns);
     const Presence present(input.checks);
     const char separator = kind_ == TidyFileKind::Csv ? ',' : '\t';
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (c > 0) buffer_.push_back(separator);
-        const TidyColumn& column = columns[c];
-        if (!present(column)) continue;
-        if (column.kind == TidyKind::Text) {
-            text_.clear();
-            column.text(input, text_);
-            appendText(text_);
-        } else {
+    for (const ColumnRun& run : runs) {
+        if (!present(run.block, run.when)) {
+            const std::size_t count = run.end - run.begin - (run.begin == 0 ? 1 : 0);
+            char* out = buffer_.room(count);
+            std::memset(out, separator, count);
+            buffer_.advance(out + count);
+            continue;
+        }
+        for (std::size_t c = run.begin; c < run.end; ++c) {
+            const TidyColumn& column = columns[c];
+            if (column.kind == TidyKind::Text) {
+                if (c > 0) buffer_.push_back(separator);
+                text_.clear();
+                column.text(input, text_);
+                appendText(text_);
+                continue;
+            }
             const double value = column.number(input);
-            if (std::isfinite(value)) appendNumber(column.kind, value);
+            char* out = buffer_.room(kNumberCellRoom);
+            *out = separator;
+            out += c > 0 ? 1 : 0;
+            if (std::isfinite(value)) out = writeNumber(out, column.kind, value);
+            buffer_.advance(out);
         }
     }
     endRow();
 }
 
 void TidyFileWriter::appendNumber(TidyKind kind, double value) {
-    if (kind == TidyKind::Integer) {
-        char* at = buffer_.room(24);
-        buffer_.advance(std::to_chars(at, at + 24, static_cast<long long>(value)).ptr);
-    } else {
-        appendShortest(buffer_, value);
-    }
+    if (std::isfinite(value))
+        buffer_.advance(writeNumber(buffer_.room(kNumberCellRoom), kind, value));
 }
 
 void TidyFileWriter::appendText(std::string_view text) {

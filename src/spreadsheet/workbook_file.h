@@ -81,40 +81,82 @@ WorkbookReadResult readXlsxFile(const std::filesystem::path& path,
 // password-protected, another OpenDocument package as what it is.
 WorkbookReadResult readOdsFile(const std::filesystem::path& path,
                                const WorkbookReadLimits& limits = {});
-// The active sheet of an .xlsx workbook, row by row as it is unpacked, for
-// inputs of any length: the workbook's other parts are read first, within
-// the limits; then the sheet takes memory for a piece of the file and a row
-// at a time, however many rows it has.
-class XlsxSheetRows {
+// The active sheet of a workbook, row by row as it is unpacked, for inputs
+// of any length.
+class SheetRowReader {
   public:
-    explicit XlsxSheetRows(const std::filesystem::path& path,
-                           const WorkbookReadLimits& limits = {});
-    ~XlsxSheetRows();
-    XlsxSheetRows(const XlsxSheetRows&) = delete;
-    XlsxSheetRows& operator=(const XlsxSheetRows&) = delete;
+    virtual ~SheetRowReader() = default;
+    SheetRowReader(const SheetRowReader&) = delete;
+    SheetRowReader& operator=(const SheetRowReader&) = delete;
 
     // Reads up to the active sheet's rows; false (with error() and
     // message()) when the workbook cannot be read.
-    bool open();
+    virtual bool open() = 0;
     const std::string& sheetName() const { return sheetName_; }
     // The next row that holds a cell; false at the end, or when the sheet
-    // turns out damaged (then error() and message() say so).
-    bool next();
+    // turns out damaged or beyond the limits (then error() and message()
+    // say so).
+    virtual bool next() = 0;
     // The row's number, and its cells' texts as cellText gives them, column
     // A first (up to its last cell).
-    int row() const;
-    const std::vector<std::string>& cells() const;
+    virtual int row() const = 0;
+    virtual const std::vector<std::string>& cells() const = 0;
     int error() const { return error_; }
     const std::string& message() const { return message_; }
 
-  private:
-    struct State;
+  protected:
+    SheetRowReader(const std::filesystem::path& path, const WorkbookReadLimits& limits)
+        : path_(path), limits_(limits) {}
+
     std::filesystem::path path_;
     WorkbookReadLimits limits_;
-    std::unique_ptr<State> state_;
     std::string sheetName_;
     int error_ = 0;
     std::string message_;
+};
+
+// An .xlsx workbook's active sheet: the workbook's other parts are read
+// first, within the limits; then the sheet takes memory for a piece of the
+// file and a row at a time, however many rows it has.
+class XlsxSheetRows final : public SheetRowReader {
+  public:
+    explicit XlsxSheetRows(const std::filesystem::path& path,
+                           const WorkbookReadLimits& limits = {});
+    ~XlsxSheetRows() override;
+    bool open() override;
+    bool next() override;
+    int row() const override;
+    const std::vector<std::string>& cells() const override;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// An OpenDocument spreadsheet's active sheet, with the cells' texts
+// readOdsFile gives. A package's content is parsed as it is unpacked: the
+// sheets before the active one are read through (and bounded as readOdsFile
+// bounds them), the active sheet's rows are handed on as they come, repeated
+// rows one copy at a time, and the rest is read through to check it. Only
+// the copies repetition makes count against maxXmlElements, and no cell is
+// dropped for maxCells: the memory taken is a piece of the file and a row.
+// A flat document (.fods) is one XML file and is read whole.
+class OdsSheetRows final : public SheetRowReader {
+  public:
+    explicit OdsSheetRows(const std::filesystem::path& path, const WorkbookReadLimits& limits = {});
+    ~OdsSheetRows() override;
+    bool open() override;
+    bool next() override;
+    int row() const override;
+    const std::vector<std::string>& cells() const override;
+
+  private:
+    struct State;
+    bool fail(const std::string& why);
+    bool startContent(const std::string& wanted);
+    int makeRows(bool wantOne);
+
+    std::unique_ptr<State> state_;
 };
 
 // The active sheet of an .xls file is the current tab its workbook globals

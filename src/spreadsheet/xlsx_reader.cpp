@@ -3,8 +3,6 @@
 // and the shared strings through expat as they are unpacked, so that their
 // size never decides the memory taken.
 
-#include <expat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -23,16 +21,20 @@
 #include "spreadsheet/date_format.h"
 #include "spreadsheet/file_checks.h"
 #include "spreadsheet/workbook_file.h"
+#include "spreadsheet/xml_stream.h"
 #include "spreadsheet/zip_package.h"
 
 namespace qarv {
 namespace {
 
 using detail::attributeNamed;
+using detail::attributeValue;
 using detail::childNamed;
 using detail::forEachChild;
 using detail::localName;
 using detail::parseXml;
+using detail::XmlHandler;
+using detail::XmlPartStream;
 using detail::ZipPackage;
 
 int hexValue(char c) {
@@ -152,58 +154,6 @@ struct Relationship {
 
 bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-// An XML part parsed with expat as its bytes come: the handler sees each
-// element's start (local name, attributes), its text and its end, in order.
-// Entities are never fetched from outside the part.
-class XmlHandler {
-  public:
-    virtual ~XmlHandler() = default;
-    virtual void start(std::string_view name, const char** attributes) = 0;
-    virtual void text(std::string_view chars) = 0;
-    virtual void end(std::string_view name) = 0;
-};
-
-class XmlStream {
-  public:
-    explicit XmlStream(XmlHandler& handler) : parser_(XML_ParserCreate("UTF-8")) {
-        XML_SetUserData(parser_, &handler);
-        XML_SetElementHandler(
-            parser_,
-            [](void* data, const XML_Char* name, const XML_Char** attributes) {
-                static_cast<XmlHandler*>(data)->start(localName(name), attributes);
-            },
-            [](void* data, const XML_Char* name) {
-                static_cast<XmlHandler*>(data)->end(localName(name));
-            });
-        XML_SetCharacterDataHandler(parser_, [](void* data, const XML_Char* chars, int length) {
-            static_cast<XmlHandler*>(data)->text(
-                std::string_view(chars, static_cast<std::size_t>(length)));
-        });
-    }
-    ~XmlStream() { XML_ParserFree(parser_); }
-    XmlStream(const XmlStream&) = delete;
-    XmlStream& operator=(const XmlStream&) = delete;
-
-    // False when the bytes are not well-formed XML (or the reading was stopped).
-    bool feed(const char* bytes, std::size_t size, bool last) {
-        return XML_Parse(parser_, bytes, static_cast<int>(size), last ? 1 : 0) == XML_STATUS_OK;
-    }
-    // Ends the parse from inside a handler: what follows is not read.
-    void stop() { XML_StopParser(parser_, XML_FALSE); }
-    bool stopped() const { return XML_GetErrorCode(parser_) == XML_ERROR_ABORTED; }
-
-  private:
-    XML_Parser parser_;
-};
-
-// The value of a named attribute (local name), or null.
-const char* attributeValue(const char** attributes, std::string_view name) {
-    for (const char** a = attributes; a && *a; a += 2) {
-        if (localName(a[0]) == name) return a[1];
-    }
-    return nullptr;
 }
 
 // Shared strings in one buffer: a workbook of a million named rows holds a
@@ -353,8 +303,7 @@ class XlsxReader {
     // From here on, parts read piece by piece are not counted against the
     // budget and element limits of a whole workbook.
     void readRowByRow() { chargeBudget_ = false; }
-    const std::string& stopReason() const { return stopReason_; }
-    void setStream(XmlStream* stream, const std::string& part) {
+    void setStream(XmlPartStream* stream, const std::string& part) {
         stream_ = stream;
         currentPart_ = part;
     }
@@ -442,55 +391,24 @@ class XlsxReader {
     // part is missing and required, damaged, too large or not XML.
     bool streamPart(const std::string& part, XmlHandler& handler, bool required,
                     std::uint64_t maxBytes, bool* missing = nullptr) {
-        const ZipPackage::Status opened = zip_.openPart(part);
+        XmlPartStream stream(zip_, handler, maxBytes, chargeBudget_);
+        const ZipPackage::Status opened = stream.open(part);
         if (opened == ZipPackage::Status::Missing) {
             if (missing) *missing = true;
             return required ? failed("part " + part + " is missing") : true;
         }
         if (opened != ZipPackage::Status::Ok) return failed("part " + part + " is damaged");
-        XmlStream xml(handler);
-        stream_ = &xml;
-        currentPart_ = part;
-        stopReason_.clear();
+        setStream(&stream, part);
         elements_ = 0;
-        std::vector<char> chunk(64 * 1024);
-        std::uint64_t total = 0;
-        bool ok = true;
-        std::string why;
-        for (;;) {
-            const int got = zip_.readPart(chunk.data(), static_cast<unsigned>(chunk.size()));
-            if (got < 0) {
-                why = "part " + part + " is damaged";
-                break;
-            }
-            total += static_cast<std::uint64_t>(got);
-            if (total > maxBytes || (chargeBudget_ && total > zip_.budget())) {
-                why = "part " + part + " is larger than the reader accepts";
-                break;
-            }
-            if (!xml.feed(chunk.data(), static_cast<std::size_t>(got), got == 0)) {
-                if (!xml.stopped()) why = "part " + part + " is not XML";
-                ok = xml.stopped() && why.empty() && stopReason_.empty();
-                if (!stopReason_.empty()) why = stopReason_;
-                break;
-            }
-            if (got == 0) break;
-        }
+        const bool read = stream.readToEnd();
         stream_ = nullptr;
-        if (chargeBudget_) zip_.spend(total);
-        // A part read to its end is checked whole; one left early is not.
-        const bool whole = why.empty() && !xml.stopped();
-        if (zip_.closePart() != ZipPackage::Status::Ok && whole)
-            why = "part " + part + " is damaged";
-        if (!why.empty()) return failed(why);
-        return ok;
+        return read || failed(stream.why());
     }
 
   public:
     // Stops the part being parsed, as too large for the reader.
     void stopTooLarge(const std::string& why) {
-        stopReason_ = why;
-        if (stream_) stream_->stop();
+        if (stream_) stream_->stop(why);
     }
 
   private:
@@ -686,14 +604,13 @@ class XlsxReader {
     ZipPackage zip_;
     WorkbookReadResult result_;
     std::vector<std::string> sheetParts_;
-    XmlStream* stream_ = nullptr;  // the part being parsed
+    XmlPartStream* stream_ = nullptr;  // the part being parsed
     std::string currentPart_;
     std::uint64_t textBytes_ = 0;  // the cells' texts kept so far
     // Whole workbooks count every part against the package's budget and
     // the element limit; a sheet read row by row holds none of it at once.
     bool chargeBudget_ = true;
     std::size_t elements_ = 0;
-    std::string stopReason_;  // why it was stopped, when too large
     StringTable sharedStrings_;
     std::vector<DateKind> styleDateKinds_;
     bool date1904_ = false;
@@ -726,19 +643,18 @@ struct XlsxSheetRows::State {
 
     XlsxReader reader;
     XlsxReader::SheetCells handler;
-    std::unique_ptr<XmlStream> xml;
+    std::unique_ptr<XmlPartStream> stream;
     std::string part;
     std::vector<std::string> building;  // the row being parsed
     std::deque<std::pair<int, std::vector<std::string>>> ready;
     std::pair<int, std::vector<std::string>> current;
-    std::vector<char> chunk = std::vector<char>(64 * 1024);
     bool finished = false;
     std::uint64_t rowBytes = 0;
     std::uint64_t maxRowBytes = 0;
 };
 
 XlsxSheetRows::XlsxSheetRows(const std::filesystem::path& path, const WorkbookReadLimits& limits)
-    : path_(path), limits_(limits) {}
+    : SheetRowReader(path, limits) {}
 
 XlsxSheetRows::~XlsxSheetRows() = default;
 
@@ -757,16 +673,18 @@ bool XlsxSheetRows::open() {
     const std::size_t active = book.activeSheet;
     sheetName_ = book.sheets[active].name;
     state_->part = reader.sheetPart(active);
-    if (state_->part.empty() || reader.zip().openPart(state_->part) != ZipPackage::Status::Ok) {
+    // The sheet is read whatever its size, and holds a row at a time.
+    reader.readRowByRow();
+    state_->stream =
+        std::make_unique<XmlPartStream>(reader.zip(), state_->handler, UINT64_MAX, false);
+    if (state_->part.empty() || state_->stream->open(state_->part) != ZipPackage::Status::Ok) {
         reader.failed(state_->part.empty() ? "a sheet has no part"
                                            : "part " + state_->part + " is missing or damaged");
         error_ = reader.result().error;
         message_ = reader.result().message;
         return false;
     }
-    reader.readRowByRow();
-    state_->xml = std::make_unique<XmlStream>(state_->handler);
-    reader.setStream(state_->xml.get(), state_->part);
+    reader.setStream(state_->stream.get(), state_->part);
     return true;
 }
 
@@ -774,22 +692,10 @@ bool XlsxSheetRows::next() {
     if (!state_ || error_ != 0) return false;
     State& st = *state_;
     while (st.ready.empty() && !st.finished) {
-        const int got =
-            st.reader.zip().readPart(st.chunk.data(), static_cast<unsigned>(st.chunk.size()));
-        std::string why;
-        if (got < 0) {
-            why = "part " + st.part + " is damaged";
-        } else if (!st.xml->feed(st.chunk.data(), static_cast<std::size_t>(got), got == 0)) {
-            why = st.reader.stopReason().empty() ? "part " + st.part + " is not XML"
-                                                 : st.reader.stopReason();
-        }
-        if (got <= 0 || !why.empty()) {
-            st.finished = true;
-            if (st.reader.zip().closePart() != ZipPackage::Status::Ok && why.empty())
-                why = "part " + st.part + " is damaged";
-        }
-        if (!why.empty()) {
-            st.reader.failed(why);
+        if (st.stream->step()) continue;
+        st.finished = true;
+        if (!st.stream->why().empty()) {
+            st.reader.failed(st.stream->why());
             error_ = st.reader.result().error;
             message_ = st.reader.result().message;
             return false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,21 +78,94 @@ TEST(OpenDocumentCli, CalcReadsAnOdsAsTheSameXlsxWhateverItsName) {
     }
 }
 
-TEST(OpenDocumentCli, BatchReadsLibreOfficesOdsAsTheCsvItWasMadeFrom) {
+// Every file two batch runs wrote, byte for byte.
+void expectSameOutputs(const fs::path& got, const fs::path& expected) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(expected))
+        names.push_back(entry.path().filename().string());
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::exists(got / name));
+        EXPECT_EQ(test::readFile(got / name), test::readFile(expected / name));
+    }
+    EXPECT_EQ(static_cast<std::size_t>(
+                  std::distance(fs::directory_iterator(got), fs::directory_iterator())),
+              names.size());
+}
+
+fs::path batchData(const std::string& name) {
+    return fs::path(QARVELION_TEST_DATA_DIR) / "batch" / name;
+}
+
+// The analyses of LibreOffice's .ods written here as a workbook of the kind
+// asked for.
+fs::path rewritten(const fs::path& dir, const std::string& name) {
+    const WorkbookReadResult read = readOdsFile(batchData("georoc_slice.ods"));
+    EXPECT_TRUE(read.ok()) << read.message;
+    const fs::path path = dir / name;
+    if (path.extension() == ".xlsx") {
+        EXPECT_EQ(writeXlsxFile(read.book, path), 0);
+    } else {
+        EXPECT_TRUE(test::writeZip(path, test::odsOfWorkbook(read.book)));
+    }
+    return path;
+}
+
+struct SameBatchCase {
+    const char* name;
+    fs::path (*reference)(const fs::path& dir);
+    fs::path (*input)(const fs::path& dir);
+};
+
+class OpenDocumentBatch : public ::testing::TestWithParam<SameBatchCase> {};
+
+TEST_P(OpenDocumentBatch, WritesWhatTheSameAnalysesGiveInAnotherForm) {
     test::TempDir root;
-    const fs::path data = fs::path(QARVELION_TEST_DATA_DIR) / "batch";
-    const fs::path fromCsv = root.path() / "csv", fromOds = root.path() / "ods";
-    const CliResult csv =
-        run({"batch", (data / "georoc_slice.csv").string(), "--out", fromCsv.string()});
-    ASSERT_EQ(csv.status, kExitOk) << csv.err;
-    const CliResult ods =
-        run({"batch", (data / "georoc_slice.ods").string(), "--out", fromOds.string()});
-    ASSERT_EQ(ods.status, kExitOk) << ods.err;
-    EXPECT_EQ(ods.out, csv.out);
-    const std::string results = test::readFile(fromOds / "results.tsv");
-    EXPECT_NE(results.find("samp. AS9"), std::string::npos);
-    EXPECT_EQ(results, test::readFile(fromCsv / "results.tsv"));
-    EXPECT_EQ(test::readFile(fromOds / "checks.tsv"), test::readFile(fromCsv / "checks.tsv"));
+    const fs::path reference = GetParam().reference(root.path());
+    const fs::path input = GetParam().input(root.path());
+    const fs::path expectedDir = root.path() / "expected", gotDir = root.path() / "got";
+    const CliResult expected = run({"batch", reference.string(), "--out", expectedDir.string(),
+                                    "--tidy", (expectedDir / "tidy.csv").string()});
+    ASSERT_EQ(expected.status, kExitOk) << expected.err;
+    const CliResult got = run({"batch", input.string(), "--out", gotDir.string(), "--tidy",
+                               (gotDir / "tidy.csv").string()});
+    ASSERT_EQ(got.status, kExitOk) << got.err;
+    EXPECT_EQ(got.out, expected.out);
+    EXPECT_NE(test::readFile(gotDir / "results.tsv").find("samp. AS9"), std::string::npos);
+    expectSameOutputs(gotDir, expectedDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenDocumentBatch,
+    ::testing::Values(SameBatchCase{"LibreOfficesOdsAsItsCsv",
+                                    [](const fs::path&) { return batchData("georoc_slice.csv"); },
+                                    [](const fs::path&) { return batchData("georoc_slice.ods"); }},
+                      SameBatchCase{"OdsAsTheSameXlsx",
+                                    [](const fs::path& dir) { return rewritten(dir, "same.xlsx"); },
+                                    [](const fs::path&) { return batchData("georoc_slice.ods"); }},
+                      SameBatchCase{
+                          "OdsWrittenHereAsTheSameXlsx",
+                          [](const fs::path& dir) { return rewritten(dir, "same.xlsx"); },
+                          [](const fs::path& dir) { return rewritten(dir, "same.ods"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A package damaged after its first rows: batch stops with the reason and
+// no results, never with the rows before it alone.
+TEST(OpenDocumentCli, BatchStopsInWordsAtContentDamagedAfterItsFirstRows) {
+    test::TempDir root;
+    const WorkbookReadResult read = readOdsFile(batchData("georoc_slice.ods"));
+    ASSERT_TRUE(read.ok()) << read.message;
+    test::PackageParts parts = test::odsOfWorkbook(read.book);
+    for (auto& [name, content] : parts)
+        if (name == "content.xml") content.resize(content.size() - 60);
+    const fs::path file = root.path() / "cut.ods";
+    ASSERT_TRUE(test::writeZip(file, parts));
+    const fs::path out = root.path() / "out";
+    const CliResult r = run({"batch", file.string(), "--out", out.string()});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find("cut.ods: part content.xml is not XML"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out / "results.tsv"));
 }
 
 struct RefusedCase {

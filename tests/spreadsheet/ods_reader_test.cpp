@@ -106,19 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Files, SameSheet,
 // ---------------------------------------------------------------------------
 // Packages made here.
 
-std::string table(const std::string& name, const std::string& rows) {
-    return "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
-}
-
-std::string textCell(const std::string& paragraphs, const std::string& attributes = {}) {
-    return "<table:table-cell office:value-type=\"string\"" + attributes + ">" + paragraphs +
-           "</table:table-cell>";
-}
-
-std::string numberCell(const std::string& value, const std::string& attributes = {}) {
-    return "<table:table-cell office:value-type=\"float\" office:value=\"" + value + "\"" +
-           attributes + "><text:p>" + value + "</text:p></table:table-cell>";
-}
+using test::odsNumberCell;
+using test::odsTable;
+using test::odsTextCell;
 
 WorkbookReadResult readPackage(const test::TempDir& dir, const test::PackageParts& parts,
                                const WorkbookReadLimits& limits = {},
@@ -141,7 +131,7 @@ TEST_P(CellText, IsWhatTheCellShows) {
     const std::string row =
         std::string("<table:table-row>") + GetParam().cellXml + "</table:table-row>";
     const WorkbookReadResult read =
-        readPackage(dir, test::odsPackage(test::odsContentXml(table("S", row))));
+        readPackage(dir, test::odsPackage(test::odsContentXml(odsTable("S", row))));
     ASSERT_TRUE(read.ok()) << read.message;
     EXPECT_EQ(cellText(read.book.sheets[0], 1, 1), GetParam().text);
 }
@@ -196,22 +186,22 @@ TEST(OdsRepeats, PlaceCellsAndCostNothingWhenEmpty) {
     // LibreOffice ends a sheet with a million repeated empty rows of 1024
     // empty columns; a value after them lands where the repeats say.
     const std::string rows =
-        "<table:table-row table:number-rows-repeated=\"2\">" + numberCell("1") +
+        "<table:table-row table:number-rows-repeated=\"2\">" + odsNumberCell("1") +
         "<table:table-cell table:number-columns-repeated=\"16000\"/>" +
-        numberCell("2", " table:number-columns-repeated=\"2\"") +
+        odsNumberCell("2", " table:number-columns-repeated=\"2\"") +
         "</table:table-row>"
         "<table:table-row table:number-rows-repeated=\"1048000\">"
         "<table:table-cell table:number-columns-repeated=\"1024\"/></table:table-row>"
         "<table:table-row><table:covered-table-cell table:number-columns-repeated=\"4\"/>" +
-        textCell("<text:p>far</text:p>") +
+        odsTextCell("<text:p>far</text:p>") +
         "</table:table-row>"
         // Five rows asked for from 1048574 on: three fit.
         "<table:table-row table:number-rows-repeated=\"570\"/>"
         "<table:table-row table:number-rows-repeated=\"5\">" +
-        textCell("<text:p>end</text:p>") + "</table:table-row>";
+        odsTextCell("<text:p>end</text:p>") + "</table:table-row>";
     const auto started = std::chrono::steady_clock::now();
     const WorkbookReadResult read =
-        readPackage(dir, test::odsPackage(test::odsContentXml(table("S", rows))));
+        readPackage(dir, test::odsPackage(test::odsContentXml(odsTable("S", rows))));
     ASSERT_TRUE(read.ok()) << read.message;
     const Worksheet& sheet = read.book.sheets[0];
     EXPECT_EQ(cellText(sheet, 1, 1), "1");
@@ -231,10 +221,10 @@ TEST(OdsRepeats, ColumnsBeyondTheSheetAreLeftOut) {
     const std::string rows =
         "<table:table-row><table:table-cell "
         "table:number-columns-repeated=\"16380\"/>" +
-        numberCell("3", " table:number-columns-repeated=\"9\"") + numberCell("4") +
+        odsNumberCell("3", " table:number-columns-repeated=\"9\"") + odsNumberCell("4") +
         "</table:table-row>";
     const WorkbookReadResult read =
-        readPackage(dir, test::odsPackage(test::odsContentXml(table("S", rows))));
+        readPackage(dir, test::odsPackage(test::odsContentXml(odsTable("S", rows))));
     ASSERT_TRUE(read.ok()) << read.message;
     EXPECT_EQ(read.book.sheets[0].cells.size(), 4u);
     EXPECT_EQ(cellText(read.book.sheets[0], 1, kMaxSheetColumns), "3");
@@ -244,10 +234,10 @@ TEST(OdsRepeats, ABombIsRefusedAndTheCellLimitHolds) {
     test::TempDir dir;
     // A few bytes that ask for every cell of the largest sheet.
     const std::string bomb = "<table:table-row table:number-rows-repeated=\"1048576\">" +
-                             numberCell("5", " table:number-columns-repeated=\"16384\"") +
+                             odsNumberCell("5", " table:number-columns-repeated=\"16384\"") +
                              "</table:table-row>";
     const WorkbookReadResult refused =
-        readPackage(dir, test::odsPackage(test::odsContentXml(table("S", bomb))));
+        readPackage(dir, test::odsPackage(test::odsContentXml(odsTable("S", bomb))));
     EXPECT_EQ(refused.error, err::kInvalidFileFormat);
     EXPECT_NE(refused.message.find("repeat more cells than the reader accepts"), std::string::npos)
         << refused.message;
@@ -257,10 +247,10 @@ TEST(OdsRepeats, ABombIsRefusedAndTheCellLimitHolds) {
     WorkbookReadLimits fewCells;
     fewCells.maxCells = 10;
     const std::string rows = "<table:table-row table:number-rows-repeated=\"4\">" +
-                             numberCell("6", " table:number-columns-repeated=\"4\"") +
+                             odsNumberCell("6", " table:number-columns-repeated=\"4\"") +
                              "</table:table-row>";
     const WorkbookReadResult capped = readPackage(
-        dir, test::odsPackage(test::odsContentXml(table("S", rows))), fewCells, "capped.ods");
+        dir, test::odsPackage(test::odsContentXml(odsTable("S", rows))), fewCells, "capped.ods");
     ASSERT_TRUE(capped.ok()) << capped.message;
     EXPECT_EQ(capped.book.sheets[0].cells.size(), 10u);
 }
@@ -275,17 +265,17 @@ TEST(OdsRepeats, TextMadeFromAFewBytesIsBounded) {
         const char* name;
         std::string rows;
     } cases[] = {
-        {"spaces.ods", "<table:table-row>" + textCell("<text:p>a" + spaces + "b</text:p>") +
+        {"spaces.ods", "<table:table-row>" + odsTextCell("<text:p>a" + spaces + "b</text:p>") +
                            "</table:table-row>"},
         {"copies.ods", "<table:table-row table:number-rows-repeated=\"2\">" +
-                           textCell("<text:p>" + std::string(1000, 'x') + "</text:p>",
-                                    " table:number-columns-repeated=\"600\"") +
+                           odsTextCell("<text:p>" + std::string(1000, 'x') + "</text:p>",
+                                       " table:number-columns-repeated=\"600\"") +
                            "</table:table-row>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const WorkbookReadResult read = readPackage(
-            dir, test::odsPackage(test::odsContentXml(table("S", c.rows))), limits, c.name);
+            dir, test::odsPackage(test::odsContentXml(odsTable("S", c.rows))), limits, c.name);
         EXPECT_EQ(read.error, err::kInvalidFileFormat);
         EXPECT_TRUE(read.book.sheets.empty());
         EXPECT_NE(read.message.find("the sheets hold more text than the reader accepts"),
@@ -295,11 +285,11 @@ TEST(OdsRepeats, TextMadeFromAFewBytesIsBounded) {
     // Within the budget the same kind of file reads whole.
     const WorkbookReadResult read =
         readPackage(dir,
-                    test::odsPackage(test::odsContentXml(
-                        table("S", "<table:table-row>" +
-                                       textCell("<text:p>a<text:s text:c=\"30000\"/>b</text:p>",
-                                                " table:number-columns-repeated=\"20\"") +
-                                       "</table:table-row>"))),
+                    test::odsPackage(test::odsContentXml(odsTable(
+                        "S", "<table:table-row>" +
+                                 odsTextCell("<text:p>a<text:s text:c=\"30000\"/>b</text:p>",
+                                             " table:number-columns-repeated=\"20\"") +
+                                 "</table:table-row>"))),
                     limits, "within.ods");
     ASSERT_TRUE(read.ok()) << read.message;
     EXPECT_EQ(cellText(read.book.sheets[0], 1, 20), "a" + std::string(30000, ' ') + "b");
@@ -315,7 +305,8 @@ class OdsActiveSheet : public ::testing::TestWithParam<ActiveCase> {};
 
 TEST_P(OdsActiveSheet, IsTheOneTheSettingsName) {
     test::TempDir dir;
-    const std::string tables = table("First", "") + table("Second", "") + table("Third", "");
+    const std::string tables =
+        odsTable("First", "") + odsTable("Second", "") + odsTable("Third", "");
     const WorkbookReadResult read =
         readPackage(dir, test::odsPackage(test::odsContentXml(tables), GetParam().settings));
     ASSERT_TRUE(read.ok()) << read.message;
@@ -380,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OdsLimits, ThePackageLimitsHold) {
     test::TempDir dir;
     const test::PackageParts parts = test::odsPackage(test::odsContentXml(
-        table("S", "<table:table-row>" + numberCell("1") + "</table:table-row>")));
+        odsTable("S", "<table:table-row>" + odsNumberCell("1") + "</table:table-row>")));
     WorkbookReadLimits smallParts;
     smallParts.maxPartBytes = 200;
     const WorkbookReadResult large = readPackage(dir, parts, smallParts, "large.ods");
@@ -396,9 +387,9 @@ TEST(OdsLimits, ThePackageLimitsHold) {
 
     WorkbookReadLimits fewSheets;
     fewSheets.maxSheets = 1;
-    const WorkbookReadResult sheets =
-        readPackage(dir, test::odsPackage(test::odsContentXml(table("A", "") + table("B", ""))),
-                    fewSheets, "sheets.ods");
+    const WorkbookReadResult sheets = readPackage(
+        dir, test::odsPackage(test::odsContentXml(odsTable("A", "") + odsTable("B", ""))),
+        fewSheets, "sheets.ods");
     EXPECT_NE(sheets.message.find("more sheets than the reader accepts"), std::string::npos)
         << sheets.message;
 }

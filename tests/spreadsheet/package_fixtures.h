@@ -111,6 +111,22 @@ inline std::string odsContentXml(const std::string& tables) {
            tables + "</office:spreadsheet></office:body></office:document-content>";
 }
 
+// A <table:table> of the rows, and cells of a text (its paragraphs) and of
+// a number, each with further attributes.
+inline std::string odsTable(const std::string& name, const std::string& rows) {
+    return "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
+}
+
+inline std::string odsTextCell(const std::string& paragraphs, const std::string& attributes = {}) {
+    return "<table:table-cell office:value-type=\"string\"" + attributes + ">" + paragraphs +
+           "</table:table-cell>";
+}
+
+inline std::string odsNumberCell(const std::string& value, const std::string& attributes = {}) {
+    return "<table:table-cell office:value-type=\"float\" office:value=\"" + value + "\"" +
+           attributes + "><text:p>" + value + "</text:p></table:table-cell>";
+}
+
 // Settings naming the active table, as a window save writes them.
 inline std::string odsSettingsXml(const std::string& activeTable) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-settings "
