@@ -144,6 +144,7 @@ struct RowChunk {
     std::vector<RowChecks> checks = std::vector<RowChecks>(kChunkRows);
     TextBuffer checksLines;       // the checks.tsv lines of the chunk's rows
     TextBuffer uncertaintyLines;  // and their uncertainty.tsv lines, when asked for
+    DiagramLines diagramLines;    // and their lines of the diagram data files
     std::size_t uncertaintyRows = 0;
     std::size_t uncertaintyFlagged = 0;
     bool done = false;  // calculated; guarded by the workers' lock
@@ -158,6 +159,7 @@ struct ChunkSettings {
 void calculateChunk(RowChunk& chunk, const ChunkSettings& settings) {
     chunk.checksLines.clear();
     chunk.uncertaintyLines.clear();
+    chunk.diagramLines.clear();
     chunk.uncertaintyRows = chunk.uncertaintyFlagged = 0;
     for (std::size_t i = 0; i < chunk.count; ++i) {
         const auto number = static_cast<long>(chunk.firstNumber + i);
@@ -165,6 +167,7 @@ void calculateChunk(RowChunk& chunk, const ChunkSettings& settings) {
         formatSampleRowInto(chunk.rows[i], chunk.results[i], settings.numbers);
         checkRow(chunk.results[i], chunk.checks[i]);
         appendChecksLines(chunk.checksLines, number, chunk.results[i], chunk.checks[i]);
+        composeDiagramLines(chunk.diagramLines, settings.numbers, chunk.rows[i], chunk.results[i]);
         bool flagged = false;
         if (settings.uncertainty != nullptr &&
             appendUncertaintyLine(chunk.uncertaintyLines, number, chunk.results[i],
@@ -271,7 +274,7 @@ class Batch {
     // a row refuses the run.
     bool readChunk(const fs::path& path, RecordSource& source, const BatchLayout& layout,
                    RowChunk& chunk);
-    bool writeChunk(const RowChunk& chunk);
+    bool writeChunk(RowChunk& chunk);
     std::string columnTitle(const BatchLayout& layout, std::size_t column) const;
     void note(const fs::path& path, const RecordSource& source, const BatchLayout& layout,
               const CellNote& note, std::uint64_t row);
@@ -382,7 +385,7 @@ bool Batch::readChunk(const fs::path& path, RecordSource& source, const BatchLay
     return true;
 }
 
-bool Batch::writeChunk(const RowChunk& chunk) {
+bool Batch::writeChunk(RowChunk& chunk) {
     for (std::size_t i = 0; i < chunk.count; ++i) {
         const SampleRow& row = chunk.rows[i];
         const RowResults& results = chunk.results[i];
@@ -393,7 +396,6 @@ bool Batch::writeChunk(const RowChunk& chunk) {
                 return fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
             }
         }
-        writeDiagramLines(diagrams_, row, results);
         report_.oxyspinelNamed += !row[rc::kOxySpecies].empty();
         report_.thiospinelNamed += !row[rc::kThioSpecies].empty();
         report_.selenospinelNamed += !row[rc::kSelenoSpecies].empty();
@@ -403,6 +405,7 @@ bool Batch::writeChunk(const RowChunk& chunk) {
             return fail("cannot write '" + report_.resultsFile.string() + "': " + results_.error());
         }
     }
+    writeDiagramLines(diagrams_, chunk.diagramLines);
     checks_.writeRows(std::span(chunk.checks).first(chunk.count), chunk.checksLines.view());
     if (o_.uncertainty) {
         uncertainty_.write(chunk.uncertaintyLines.view());

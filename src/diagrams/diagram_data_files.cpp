@@ -603,10 +603,8 @@ struct ZoneItem {
     bool negative;
 };
 
-// Room in a file's pending buffer: the bytes that make it write them out,
-// and as much again as the longest line composed in place.
+// Room for the longest line composed in place.
 constexpr std::size_t kLineRoom = 1024;
-constexpr std::size_t kPendingBytes = kFlushBytes + kLineRoom;
 
 // A whole line with its CR LF, laid out as appendZoned lays out its items.
 // A line that fits kLineRoom is composed in place at p and its end returned;
@@ -691,18 +689,23 @@ void openDiagramFiles(DiagramFileSet& set, const std::filesystem::path& folder,
     }
 }
 
-void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResults& results) {
+void DiagramLines::clear() {
+    for (TextBuffer& lines : files) lines.clear();
+}
+
+void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settings,
+                         const SampleRow& row, const RowResults& results) {
     const auto& files = diagramDataFiles();
     const SpeciesIndex& index = speciesIndex();
     const std::uint64_t oxy = speciesBit(row[rc::kOxySpecies]);
     const std::uint64_t thio = speciesBit(row[rc::kThioSpecies]);
     const std::uint64_t seleno = speciesBit(row[rc::kSelenoSpecies]);
     if ((oxy | thio | seleno) == 0) return;  // a row no file accepts
-    set.pending.resize(set.files.size());
+    lines.files.resize(files.size());
     // Texts in Windows-1252: the sample names once per row; the formatted
     // cells as they are when every character of the number forms is ASCII.
     const bool asciiNumbers =
-        isAscii(set.settings.groupSeparator) && isAscii(set.settings.decimalSeparator);
+        isAscii(settings.groupSeparator) && isAscii(settings.decimalSeparator);
     std::array<std::string, 3> encodedNames;
     std::array<std::string_view, 3> names;
     const int nameColumns[3] = {rc::kOxySample, rc::kThioSample, rc::kSelenoSample};
@@ -723,7 +726,7 @@ void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResul
     };
     // Each plain value is formatted once per row, however many files take it,
     // into texts kept in the set from row to row (their storage is reused).
-    auto& plains = set.plainTexts;
+    auto& plains = lines.plainTexts;
     std::size_t plainCount = 0;
     const auto plainText = [&](double (*f)(const RowResults&)) -> const DiagramPlainText* {
         for (std::size_t k = 0; k < plainCount; ++k) {
@@ -734,7 +737,7 @@ void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResul
         const double v = f(results);
         p.plain = f;
         p.text.clear();
-        appendNumber(p.text, v, NumberForm::Plain, set.settings);
+        appendNumber(p.text, v, NumberForm::Plain, settings);
         if (!asciiNumbers) p.text = encodeWindows1252(p.text);
         p.negative = v < 0;
         return &p;
@@ -747,21 +750,20 @@ void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResul
         if (value.plain != nullptr) return value.plain(results);
         const auto column = static_cast<std::size_t>(value.resultColumn);
         if (!shownRead[column]) {
-            shownValues[column] = readFormatted(row[column], set.settings);
+            shownValues[column] = readFormatted(row[column], settings);
             shownRead[column] = true;
         }
         return shownValues[column];
     };
     std::string longLine;  // a line too long to be composed in place
-    for (std::size_t i = 0; i < files.size() && i < set.files.size(); ++i) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
         const DiagramDataFile& file = files[i];
         const std::uint64_t bit = file.block == SheetBlock::Thiospinel     ? thio
                                   : file.block == SheetBlock::Selenospinel ? seleno
                                                                            : oxy;
-        if ((index.accepted[i] & bit) == 0 || !set.files[i].isOpen()) continue;
+        if ((index.accepted[i] & bit) == 0) continue;
         if (!rangesHoldFor(file, valueOf)) continue;
-        DiagramFileSet::PendingLines& out = set.pending[i];
-        if (!out.bytes) out.bytes = std::make_unique_for_overwrite<char[]>(kPendingBytes);
+        TextBuffer& out = lines.files[i];
         // The items of a line; the texts are Windows-1252 already.
         std::array<ZoneItem, 8> items;
         std::size_t count = 0;
@@ -776,20 +778,30 @@ void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResul
                 ++count;
             }
         }
-        // out.size is below kFlushBytes here, which leaves kLineRoom.
-        char* const at = out.bytes.get() + out.size;
+        char* const at = out.room(kLineRoom);
         longLine.clear();
         char* const end = appendZonedLine(at, longLine, items.data(), count);
-        out.size += static_cast<std::size_t>(end - at);
-        if (!longLine.empty()) {
-            // The lines before it go first.
-            set.files[i].write({out.bytes.get(), out.size});
-            out.size = 0;
-            set.files[i].write(longLine);
-        } else if (out.size >= kFlushBytes) {
-            set.files[i].write({out.bytes.get(), out.size});
-            out.size = 0;
-        }
+        out.advance(end);
+        out += longLine;
+    }
+}
+
+void writeDiagramLines(DiagramFileSet& set, DiagramLines& lines) {
+    for (std::size_t i = 0; i < lines.files.size() && i < set.files.size(); ++i) {
+        TextBuffer& pending = lines.files[i];
+        if (!pending.empty() && set.files[i].isOpen()) set.files[i].write(pending.view());
+        pending.clear();
+    }
+}
+
+void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResults& results) {
+    composeDiagramLines(set.pending, set.settings, row, results);
+    // Written in larger pieces.
+    for (std::size_t i = 0; i < set.pending.files.size() && i < set.files.size(); ++i) {
+        TextBuffer& pending = set.pending.files[i];
+        if (pending.size() < kFlushBytes) continue;
+        if (set.files[i].isOpen()) set.files[i].write(pending.view());
+        pending.clear();
     }
 }
 
@@ -798,8 +810,8 @@ bool closeDiagramFiles(DiagramFileSet& set) {
     for (std::size_t i = 0; i < set.files.size(); ++i) {
         AtomicFile& out = set.files[i];
         if (!out.isOpen()) continue;
-        if (i < set.pending.size() && set.pending[i].size > 0) {
-            out.write({set.pending[i].bytes.get(), set.pending[i].size});
+        if (i < set.pending.files.size() && !set.pending.files[i].empty()) {
+            out.write(set.pending.files[i].view());
         }
         if (!out.commit()) {
             set.errors.push_back(std::string(files[i].fileName) + ": " + out.error());

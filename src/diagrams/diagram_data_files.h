@@ -14,6 +14,7 @@
 
 #include "calc/row_calculation.h"
 #include "common/atomic_file.h"
+#include "common/text_buffer.h"
 #include "results/number_format.h"
 #include "results/sample_row.h"
 
@@ -65,30 +66,37 @@ struct DiagramPlainText {
     bool negative = false;
 };
 
+// The lines of some rows for each file, composed apart from the files: what
+// a batch's workers make for a piece of the run, to be written in order.
+struct DiagramLines {
+    std::vector<TextBuffer> files;  // index = position in diagramDataFiles()
+    // The plain values of the row being composed, kept so their texts'
+    // storage serves every row.
+    std::array<DiagramPlainText, 16> plainTexts;
+    // Empties every file's lines, keeping their storage.
+    void clear();
+};
+
 // The open files of one run.
 struct DiagramFileSet {
     NumberFormatSettings settings;
     std::vector<AtomicFile> files;    // index = position in diagramDataFiles()
     std::vector<std::string> errors;  // "file: reason" for each file that failed
-    // Lines not yet handed to their file, written in larger pieces: per
-    // file, a buffer (made when the file gets its first line) filled up to
-    // its size.
-    struct PendingLines {
-        std::unique_ptr<char[]> bytes;
-        std::size_t size = 0;
-    };
-    std::vector<PendingLines> pending;
-    // The plain values of the row being written, kept so their texts'
-    // storage serves every row.
-    std::array<DiagramPlainText, 16> plainTexts;
+    // Lines not yet handed to their file, written in larger pieces.
+    DiagramLines pending;
 };
 
 // Creates every file in the folder in channel order and writes its header
 // line. A file that cannot be created is skipped and noted in errors.
 void openDiagramFiles(DiagramFileSet& set, const std::filesystem::path& folder,
                       const NumberFormatSettings& settings);
+// Appends the row's line to the lines of every file whose filter it passes.
+void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settings,
+                         const SampleRow& row, const RowResults& results);
 // Appends the row's line to every file whose filter it passes.
 void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResults& results);
+// Hands lines composed apart to the set's open files, and empties them.
+void writeDiagramLines(DiagramFileSet& set, DiagramLines& lines);
 // Puts every complete file in place, in channel order. False if any file
 // failed during the run; the others are in place all the same.
 bool closeDiagramFiles(DiagramFileSet& set);
