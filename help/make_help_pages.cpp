@@ -22,6 +22,7 @@
 //   <!-- checks -->      the flags of the analysis checks and their thresholds
 //   <!-- uncertainty-columns --> every column of uncertainty.tsv
 //   <!-- sigma-bands --> the default relative errors by concentration
+//   <!-- oxide-error-titles --> how the columns of an analysis's own errors are titled
 //   <!-- tidy-columns --> every column of the tidy table: name, content, unit,
 //                         when it is filled
 //   <!-- end-members --> the end-members of the proportions: name, formula,
@@ -43,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/batch_input.h"
 #include "calc/constituents.h"
 #include "calc/end_members.h"
 #include "calc/ferric_ratio.h"
@@ -803,6 +805,7 @@ int main(int argc, char** argv) {
             {"tidy-columns", tidyColumnsTable()},
             {"uncertainty-columns", uncertaintyColumnsTable()},
             {"sigma-bands", sigmaBandsTable()},
+            {"oxide-error-titles", html(kOxideErrorTitlesShown)},
             {"end-members", endMembersTable()},
             {"fe3-sources", ferricSourcesTable()},
             {"ferric-ratio-titles", html(kFerricRatioTitlesShown)},

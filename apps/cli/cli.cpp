@@ -142,7 +142,9 @@ line breaks inside texts become spaces; .xlsx holds numbers as numbers.
 With --uncertainty, batch also writes uncertainty.tsv to DIR: each oxyspinel
 analysis (not those below 80 wt%, which the results do not show) is drawn
 --draws N times (default 1000) within its errors, normal with 1 sigma per
-oxide from the run-wide table of relative errors by concentration (default:
+oxide from the analysis's own error columns ("SiO2 sd", "SiO2_1s", "SiO2 err"
+...; see the help) or else the run-wide table of relative errors by
+concentration (default:
 1 % from 10 wt%, 3 % from 1 wt%, 10 % from 0.1 wt%, 30 % below; --sigma FILE
 gives another, one "FROM RELATIVE" line per band, e.g. "10 0.01"), values
 below 0 set to 0, and recalculated and named each time. It holds the mean

@@ -1,7 +1,9 @@
 #include "calc/batch_input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 
 #include "calc/ferric_ratio.h"
@@ -62,6 +64,21 @@ std::optional<int> oxideNamed(std::string_view key) {
     return std::nullopt;
 }
 
+// The oxide whose error a normalised title names: the oxide's name, then an
+// error suffix, bare or in brackets ("sio21s", "sio2(1s)").
+std::optional<int> oxideErrorNamed(std::string_view key) {
+    for (std::string_view suffix : kOxideErrorSuffixes) {
+        for (const auto& [open, close] : {std::pair{"", ""}, {"(", ")"}, {"[", "]"}}) {
+            const std::string ending = std::string(open) + std::string(suffix) + close;
+            if (key.size() > ending.size() && key.ends_with(ending)) {
+                if (const auto oxide = oxideNamed(key.substr(0, key.size() - ending.size())))
+                    return oxide;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<int> elementNamed(std::string_view key) {
     for (int i = 0; i < kThioElementCount; ++i) {
         if (lowered(kThioElements[i].symbol) == key) return i;
@@ -116,6 +133,9 @@ std::string describeTarget(const ColumnTarget& t) {
             return "sample name";
         case ColumnTarget::Kind::Block:
             return "block";
+        case ColumnTarget::Kind::OxideError:
+            return "1σ of " + std::string(kOxides[t.index].name) +
+                   " (wt%, for the uncertainty's draws)";
         case ColumnTarget::Kind::Fe3Ratio:
             return t.index == 1 ? "Fe3+/ΣFe measured, in percent (splits FeO and Fe2O3; empty: "
                                   "the charge balance)"
@@ -212,6 +232,7 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
     std::optional<std::size_t> feOTotalColumn;
     std::optional<std::size_t> fe2O3TotalColumn;
     std::optional<std::size_t> ratioColumn;
+    std::optional<OxideValues> errors;
     const std::size_t firstNote = notes.size();
     const std::size_t n = std::min(record.size(), layout.columns.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -229,6 +250,13 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
                 break;
             case ColumnTarget::Kind::Fe3Ratio:
                 ratioColumn = i;
+                break;
+            case ColumnTarget::Kind::OxideError:
+                if (!isBlank(record.raw(i))) {
+                    if (!errors) errors.emplace().fill(std::numeric_limits<double>::quiet_NaN());
+                    // An error is a size: a negative one is read as its size.
+                    (*errors)[t.index] = std::abs(readCell(record, i, notes));
+                }
                 break;
             case ColumnTarget::Kind::Element:
                 elements[t.index] = readCell(record, i, notes);
@@ -278,7 +306,8 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
         const ColumnTarget& t = layout.columns[i];
         const bool oxideColumn =
             t.kind == ColumnTarget::Kind::Oxide || t.kind == ColumnTarget::Kind::FeOTotal ||
-            t.kind == ColumnTarget::Kind::Fe2O3Total || t.kind == ColumnTarget::Kind::Fe3Ratio;
+            t.kind == ColumnTarget::Kind::Fe2O3Total || t.kind == ColumnTarget::Kind::Fe3Ratio ||
+            t.kind == ColumnTarget::Kind::OxideError;
         if (oxideColumn && block != RowBlock::Oxyspinel && block != RowBlock::None &&
             readNumber(record.raw(i), record.decimal()) != 0) {
             leftOut(i);
@@ -294,6 +323,7 @@ bool namedRowInput(const BatchLayout& layout, const BatchRecord& record,
         case RowBlock::Oxyspinel:
             in.oxySampleName = std::move(name);
             in.oxides = oxides;
+            in.oxideErrors = errors;
             if (ratioColumn) {
                 double ratio = 0;
                 const bool percent = layout.columns[*ratioColumn].index == 1;
@@ -429,6 +459,7 @@ BatchLayout detectLayout(const std::vector<std::string>& header, std::string& er
     layout.kind = BatchLayoutKind::HeaderNamed;
     layout.columns.resize(header.size());
     std::array<bool, kOxideCount> oxideTaken{};
+    std::array<bool, kOxideCount> errorTaken{};
     std::array<bool, kThioElementCount> elementTaken{};
     bool feOTotalTaken = false;
     bool ratioTaken = false;
@@ -445,6 +476,11 @@ BatchLayout detectLayout(const std::vector<std::string>& header, std::string& er
             t = {ColumnTarget::Kind::Oxide, *oxide};
             if (oxideTaken[*oxide]) why[i] = joinedText({"a second ", kOxides[*oxide].name});
             oxideTaken[*oxide] = true;
+        } else if (const auto errorOf = oxideErrorNamed(key)) {
+            t = {ColumnTarget::Kind::OxideError, *errorOf};
+            if (errorTaken[*errorOf])
+                why[i] = joinedText({"a second error of ", kOxides[*errorOf].name});
+            errorTaken[*errorOf] = true;
         } else if (rankIn(kFeOTotalTitles, key) >= 0) {
             t = {ColumnTarget::Kind::FeOTotal, FeO};
             if (feOTotalTaken) why[i] = "a second total-iron column";

@@ -42,8 +42,9 @@ struct ColumnTarget {
                       // a total iron as FeO are empty
         Element,      // index: ThioElement (the selenospinel elements are among them)
         SampleName,
-        Block,     // a column naming the row's block
-        Fe3Ratio,  // a measured Fe3+/ΣFe of the row; index 1: in percent
+        Block,       // a column naming the row's block
+        Fe3Ratio,    // a measured Fe3+/ΣFe of the row; index 1: in percent
+        OxideError,  // index: Oxide; its 1σ in the row's analysis, wt%
     };
     Kind kind = Kind::Ignored;
     int index = 0;
@@ -59,6 +60,16 @@ struct BatchLayout {
     std::vector<std::string> ignored;
     std::vector<std::string> warnings;
 };
+
+// How a column of an oxide's analytical error (1σ, absolute wt%) is titled:
+// the oxide, then one of these ("SiO2_1s", "SiO2 sd", "SiO2 err",
+// "SiO2 (1σ)"), any case, blanks and underscores ignored.
+inline constexpr std::string_view kOxideErrorSuffixes[] = {
+    "1s", "1sd", "sd", "err", "error", "1sigma", "sigma", "1σ", "σ", "stdev", "stddev", "std"};
+// "SiO2_1s, SiO2 sd ...": the list for messages and the help.
+inline constexpr std::string_view kOxideErrorTitlesShown =
+    "SiO2_1s, SiO2 1sd, SiO2 sd, SiO2 err, SiO2 error, SiO2 1sigma, SiO2 sigma, SiO2 1σ, "
+    "SiO2 σ, SiO2 stdev, SiO2 stddev, SiO2 std (also with the suffix in brackets)";
 
 // The layout of an analysis file: 60 data columns, no header.
 BatchLayout analysisFileLayout();

@@ -171,7 +171,7 @@ void calculateChunk(RowChunk& chunk, const ChunkSettings& settings) {
         bool flagged = false;
         if (settings.uncertainty != nullptr &&
             appendUncertaintyLine(chunk.uncertaintyLines, number, chunk.results[i],
-                                  *settings.uncertainty, flagged)) {
+                                  chunk.inputs[i].oxideErrors, *settings.uncertainty, flagged)) {
             ++chunk.uncertaintyRows;
             chunk.uncertaintyFlagged += flagged;
         }

@@ -19,6 +19,9 @@ struct RowInput {
     // A measured or fixed Fe3+/ΣFe splits the oxides' iron before the
     // formula is calculated; without one, the charge balance decides.
     std::optional<FerricRatio> fe3;
+    // The analysis's own 1σ of each oxide (wt%), where it gives them: NaN
+    // for an oxide without one. Only the uncertainty's draws read them.
+    std::optional<OxideValues> oxideErrors;
 };
 
 struct RowResults {

@@ -212,12 +212,18 @@ SheetImport importRows(TableRows& rows, AnalysisSheet& sheet) {
         return result;
     }
     for (std::size_t i = 0; i < layout.columns.size(); ++i) {
-        if (layout.columns[i].kind != ColumnTarget::Kind::Fe3Ratio) continue;
-        result.lines.push_back(
-            "column " + std::to_string(i + 1) +
-            " (measured Fe3+/ΣFe) is not kept: the analysis sheet has no such column, and its "
-            "run takes the ferric iron chosen for the whole run; qarvelion-cli batch uses it "
-            "row by row");
+        const ColumnTarget::Kind kind = layout.columns[i].kind;
+        if (kind == ColumnTarget::Kind::Fe3Ratio) {
+            result.lines.push_back(
+                "column " + std::to_string(i + 1) +
+                " (measured Fe3+/ΣFe) is not kept: the analysis sheet has no such column, and its "
+                "run takes the ferric iron chosen for the whole run; qarvelion-cli batch uses it "
+                "row by row");
+        } else if (kind == ColumnTarget::Kind::OxideError) {
+            result.lines.push_back("column " + std::to_string(i + 1) +
+                                   " (an oxide's 1σ) is not kept: the analysis sheet has no such "
+                                   "column; qarvelion-cli batch --uncertainty draws with it");
+        }
     }
     newSheet(sheet);
     RowInput in;

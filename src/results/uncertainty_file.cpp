@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "common/text_cells.h"
@@ -29,14 +30,20 @@ constexpr Quantity kQuantities[] = {
 std::vector<UncertaintyColumn> makeColumns() {
     std::vector<UncertaintyColumn> c = {
         {"row", "the row's number in the run (as in results.tsv and checks.tsv)"},
-        {"sample", "the oxyspinel sample name"},
-        {"species", "the species the analysis itself is named"},
+        {"sample", "the oxyspinel sample name", true},
+        {"species", "the species the analysis itself is named", true},
         {"name_confidence", "share of the draws (0-1) that give that species"},
-        {"flag", "\"low name confidence\" when name_confidence is below 0.95, else empty"},
+        {"flag", "\"low name confidence\" when name_confidence is below 0.95, else empty", true},
         {"species_shares",
          "every species the draws reached with its share, most first (\"Chromite 0.72; "
-         "Magnesiochromite 0.28\"; \"no species\" for draws without one)"},
+         "Magnesiochromite 0.28\"; \"no species\" for draws without one)",
+         true},
         {"draws", "the number of draws"},
+        {"errors",
+         "where the errors drawn come from: \"table\" (the run's table of relative errors), "
+         "\"analysis\" (the analysis's own error columns for every oxide it holds), or "
+         "\"analysis and table\"",
+         true},
     };
     for (const Quantity& q : kQuantities) {
         c.push_back({std::string(q.name) + "_mean", std::string("mean of ") + q.meaning});
@@ -73,15 +80,27 @@ std::string uncertaintyFileHeader() {
 }
 
 bool appendUncertaintyLine(TextBuffer& out, long rowNumber, const RowResults& row,
+                           const std::optional<OxideValues>& givenErrors,
                            const UncertaintySettings& settings, bool& flagged) {
     const OxyspinelFormula& f = row.oxy;
     const bool analysed =
         std::any_of(f.oxides.begin(), f.oxides.end(), [](double v) { return v != 0; });
     if (!analysed || oxyspinelBlockBlanked(f.oxideTotal)) return false;
     const std::string_view named = row.oxyName.species;
+    OxideValues sigma = sigmaOf(f.oxides, settings.sigma);
+    bool fromAnalysis = false, fromTable = false;
+    for (int i = 0; i < kOxideCount; ++i) {
+        if (f.oxides[i] <= 0) continue;
+        if (givenErrors && !std::isnan((*givenErrors)[i])) {
+            sigma[i] = (*givenErrors)[i];
+            fromAnalysis = true;
+        } else {
+            fromTable = true;
+        }
+    }
     const OxyspinelUncertainty u =
-        oxyspinelUncertainty(f.oxides, sigmaOf(f.oxides, settings.sigma), named, settings.draws,
-                             settings.seed, static_cast<std::uint64_t>(rowNumber));
+        oxyspinelUncertainty(f.oxides, sigma, named, settings.draws, settings.seed,
+                             static_cast<std::uint64_t>(rowNumber));
     flagged = u.flagged();
     char number[24];
     out += std::string_view(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
@@ -102,6 +121,8 @@ bool appendUncertaintyLine(TextBuffer& out, long rowNumber, const RowResults& ro
     }
     appendTab(out);
     out += std::string_view(number, std::to_chars(number, number + sizeof number, u.draws).ptr);
+    appendTab(out);
+    out += fromAnalysis ? (fromTable ? "analysis and table" : "analysis") : "table";
     for (const Quantity& q : kQuantities) {
         appendTab(out);
         appendShortest(out, (u.*q.spread).mean);

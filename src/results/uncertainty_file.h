@@ -5,6 +5,7 @@
 // number), LF line ends, UTF-8.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ struct UncertaintySettings {
 struct UncertaintyColumn {
     std::string name;
     std::string meaning;
+    bool text = false;  // else a number, or empty
 };
 std::span<const UncertaintyColumn> uncertaintyColumns();
 std::string uncertaintyFileHeader();
@@ -36,7 +38,9 @@ std::string uncertaintyFileHeader();
 // line; a row without one (no oxide given, or a total below 80 wt%, which
 // the results do not show) gets none. Returns whether a line was written
 // and, in `flagged`, whether the name's confidence is below the level.
+// The analysis's own errors (NaN where it gives none) replace the table's.
 bool appendUncertaintyLine(TextBuffer& out, long rowNumber, const RowResults& row,
+                           const std::optional<OxideValues>& givenErrors,
                            const UncertaintySettings& settings, bool& flagged);
 
 }  // namespace qarv

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "results/uncertainty_file.h"
 #include "test_config.h"
 #include "test_support.h"
 
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadOption>& info) { return info.param.name; });
 
 constexpr const char* kReader = R"PY(import csv, sys
-texts = {'sample', 'species', 'flag', 'species_shares'}
+texts = set(open(sys.argv[2]).read().split())
 with open(sys.argv[1], newline='', encoding='utf-8') as f:
     rows = list(csv.reader(f, delimiter='\t'))
 header = rows[0]
@@ -124,12 +125,68 @@ TEST(UncertaintyFile, IsReproducibleFromItsSeedAndReadsAsATidyTable) {
         GTEST_SKIP() << "python3 is not installed";
     }
     test::writeFile(dir.path() / "read.py", kReader);
+    std::string texts;
+    for (const UncertaintyColumn& c : uncertaintyColumns()) {
+        if (c.text) texts += c.name + "\n";
+    }
+    test::writeFile(dir.path() / "texts.txt", texts);
     const fs::path rows = dir.path() / "rows.txt";
     const std::string command = "/usr/bin/python3 '" + (dir.path() / "read.py").string() + "' '" +
-                                (dir.path() / "a" / "uncertainty.tsv").string() + "' > '" +
-                                rows.string() + "' 2>&1";
+                                (dir.path() / "a" / "uncertainty.tsv").string() + "' '" +
+                                (dir.path() / "texts.txt").string() + "' > '" + rows.string() +
+                                "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << test::readFile(rows);
     EXPECT_EQ(test::readFile(rows), std::to_string(shown) + "\n");
+}
+
+// An analysis's own error columns replace the table's errors for its
+// oxides: errors of 0 on every oxide draw the analysis itself, large ones
+// spread the name; the file says where each line's errors came from.
+TEST(UncertaintyFile, AnalysisErrorColumnsReplaceTheTable) {
+    test::TempDir dir;
+    const std::string oxides = "0.2,12.0,56.0,21.0,10.15,0.3";
+    test::writeFile(dir.path() / "errors.csv",
+                    "Sample,TiO2,Al2O3,Cr2O3,FeO,MgO,MnO,TiO2 sd,Al2O3 sd,Cr2O3 sd,FeO_1s,"
+                    "MgO (1s),MnO err\n"
+                    "exact," +
+                        oxides +
+                        ",0,0,0,0,0,0\n"
+                        "table," +
+                        oxides +
+                        ",,,,,,\n"
+                        "mixed," +
+                        oxides +
+                        ",,,,0.2,0.2,\n"
+                        "wide," +
+                        oxides + ",0.1,1,2,1.5,1.5,0.1\n");
+    const fs::path out = dir.path() / "out";
+    const CliRun r = cli({"batch", (dir.path() / "errors.csv").string(), "--out", out.string(),
+                          "--uncertainty", "--draws", "400"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("\"FeO_1s\" as 1σ of FeO"), std::string::npos) << r.err;
+    std::istringstream file(test::readFile(out / "uncertainty.tsv"));
+    std::string line;
+    std::getline(file, line);
+    struct Row {
+        std::string sample, errors;
+        double confidence;
+    };
+    std::vector<Row> rows;
+    while (std::getline(file, line)) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+        ASSERT_GT(cells.size(), 8u);
+        rows.push_back({cells[1], cells[7], std::stod(cells[3])});
+    }
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].errors, "analysis");
+    EXPECT_EQ(rows[0].confidence, 1);
+    EXPECT_EQ(rows[1].errors, "table");
+    EXPECT_EQ(rows[2].errors, "analysis and table");
+    EXPECT_EQ(rows[3].errors, "analysis");
+    EXPECT_LT(rows[1].confidence, 0.95);
+    EXPECT_LT(rows[3].confidence, rows[1].confidence);
 }
 
 }  // namespace
