@@ -142,9 +142,11 @@ struct RowChunk {
     std::vector<RowResults> results = std::vector<RowResults>(kChunkRows);
     std::vector<SampleRow> rows = std::vector<SampleRow>(kChunkRows);
     std::vector<RowChecks> checks = std::vector<RowChecks>(kChunkRows);
-    TextBuffer checksLines;       // the checks.tsv lines of the chunk's rows
-    TextBuffer uncertaintyLines;  // and their uncertainty.tsv lines, when asked for
-    DiagramLines diagramLines;    // and their lines of the diagram data files
+    TextBuffer checksLines;            // the checks.tsv lines of the chunk's rows
+    TextBuffer uncertaintyLines;       // and their uncertainty.tsv lines, when asked for
+    DiagramLines diagramLines;         // and their lines of the diagram data files
+    std::optional<TidyTextRows> tidy;  // and of a .csv or .tsv tidy table
+    long long tidyRows = 0;
     std::size_t uncertaintyRows = 0;
     std::size_t uncertaintyFlagged = 0;
     bool done = false;  // calculated; guarded by the workers' lock
@@ -154,6 +156,9 @@ struct RowChunk {
 struct ChunkSettings {
     const NumberFormatSettings& numbers;
     const UncertaintySettings* uncertainty;  // null: no uncertainty.tsv
+    // A tidy table written as text, composed with the rows; none for no
+    // table or a workbook (which the writing thread makes row by row).
+    std::optional<TidyFileKind> tidyText;
 };
 
 void calculateChunk(RowChunk& chunk, const ChunkSettings& settings) {
@@ -161,6 +166,11 @@ void calculateChunk(RowChunk& chunk, const ChunkSettings& settings) {
     chunk.uncertaintyLines.clear();
     chunk.diagramLines.clear();
     chunk.uncertaintyRows = chunk.uncertaintyFlagged = 0;
+    chunk.tidyRows = 0;
+    if (settings.tidyText) {
+        if (!chunk.tidy) chunk.tidy.emplace(*settings.tidyText);
+        chunk.tidy->text().clear();
+    }
     for (std::size_t i = 0; i < chunk.count; ++i) {
         const auto number = static_cast<long>(chunk.firstNumber + i);
         chunk.results[i] = calculateRow(chunk.inputs[i]);
@@ -168,6 +178,8 @@ void calculateChunk(RowChunk& chunk, const ChunkSettings& settings) {
         checkRow(chunk.results[i], chunk.checks[i]);
         appendChecksLines(chunk.checksLines, number, chunk.results[i], chunk.checks[i]);
         composeDiagramLines(chunk.diagramLines, settings.numbers, chunk.rows[i], chunk.results[i]);
+        if (settings.tidyText)
+            chunk.tidyRows += chunk.tidy->append({number, chunk.results[i], chunk.checks[i]});
         bool flagged = false;
         if (settings.uncertainty != nullptr &&
             appendUncertaintyLine(chunk.uncertaintyLines, number, chunk.results[i],
@@ -390,11 +402,8 @@ bool Batch::writeChunk(RowChunk& chunk) {
         const SampleRow& row = chunk.rows[i];
         const RowResults& results = chunk.results[i];
         results_.writeRow(row);
-        if (!o_.tidyFile.empty()) {
+        if (!o_.tidyFile.empty() && !chunk.tidy) {
             tidy_.writeRow({static_cast<long>(chunk.firstNumber + i), results, chunk.checks[i]});
-            if (!tidy_.error().empty()) {
-                return fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
-            }
         }
         report_.oxyspinelNamed += !row[rc::kOxySpecies].empty();
         report_.thiospinelNamed += !row[rc::kThioSpecies].empty();
@@ -403,6 +412,12 @@ bool Batch::writeChunk(RowChunk& chunk) {
         report_.fe3Fixed += results.fe3Source == FerricSource::Fixed;
         if (!results_.error().empty()) {
             return fail("cannot write '" + report_.resultsFile.string() + "': " + results_.error());
+        }
+    }
+    if (!o_.tidyFile.empty()) {
+        if (chunk.tidy) tidy_.writeRows(chunk.tidy->text().view(), chunk.tidyRows);
+        if (!tidy_.error().empty()) {
+            return fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
         }
     }
     writeDiagramLines(diagrams_, chunk.diagramLines);
@@ -418,7 +433,10 @@ bool Batch::writeChunk(RowChunk& chunk) {
 bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& layout) {
     const std::uint64_t first = report_.rows + 1;
     const unsigned jobs = o_.jobs != 0 ? o_.jobs : availableCores();
-    const ChunkSettings settings{o_.settings, o_.uncertainty ? &*o_.uncertainty : nullptr};
+    std::optional<TidyFileKind> tidyText;
+    if (!o_.tidyFile.empty() && tidy_.kind() != TidyFileKind::Xlsx) tidyText = tidy_.kind();
+    const ChunkSettings settings{o_.settings, o_.uncertainty ? &*o_.uncertainty : nullptr,
+                                 tidyText};
     if (jobs == 1) {
         RowChunk chunk;
         for (;;) {

@@ -413,7 +413,7 @@ const std::string& TidyFileWriter::error() const {
 bool TidyFileWriter::open(const std::filesystem::path& target, TidyFileKind kind) {
     kind_ = kind;
     rows_ = 0;
-    buffer_.clear();
+    text_ = TidyTextRows(kind == TidyFileKind::Tsv ? TidyFileKind::Tsv : TidyFileKind::Csv);
     error_.clear();
     const bool opened =
         kind == TidyFileKind::Xlsx ? xlsx_.open(target, "Tidy") : file_.open(target);
@@ -423,24 +423,19 @@ bool TidyFileWriter::open(const std::filesystem::path& target, TidyFileKind kind
         if (kind_ == TidyFileKind::Xlsx) {
             xlsx_.text(0, static_cast<int>(c), columns[c].name);
         } else {
-            if (c > 0) buffer_.push_back(kind_ == TidyFileKind::Csv ? ',' : '\t');
-            buffer_ += columns[c].name;
+            if (c > 0) text_.text().push_back(kind_ == TidyFileKind::Csv ? ',' : '\t');
+            text_.text() += columns[c].name;
         }
     }
-    if (kind_ != TidyFileKind::Xlsx) buffer_.push_back('\n');
+    if (kind_ != TidyFileKind::Xlsx) text_.text().push_back('\n');
     return true;
 }
 
-void TidyFileWriter::writeRow(const TidyInput& input) {
-    if (!input.checks.analysed()) return;
-    if (kind_ == TidyFileKind::Xlsx) {
-        if (makeTidyRow(input, row_)) writeRow(row_);
-        return;
-    }
-    // Text files are written straight from the row's results, cell by cell,
-    // as writeRow(TidyRow) writes the same cells; the columns of a block the
-    // row leaves empty cost a separator each.
-    ++rows_;
+bool TidyTextRows::append(const TidyInput& input) {
+    if (!input.checks.analysed()) return false;
+    // Written straight from the row's results, cell by cell, as
+    // append(TidyRow) writes the same cells; the columns of a block the row
+    // leaves empty cost a separator each.
     const auto& columns = tidyColumns();
     static const std::vector<ColumnRun> runs = columnRuns(columns);
     const Presence present(input.checks);
@@ -470,15 +465,27 @@ void TidyFileWriter::writeRow(const TidyInput& input) {
             buffer_.advance(out);
         }
     }
-    endRow();
+    buffer_.push_back('\n');
+    return true;
 }
 
-void TidyFileWriter::appendNumber(TidyKind kind, double value) {
-    if (std::isfinite(value))
-        buffer_.advance(writeNumber(buffer_.room(kNumberCellRoom), kind, value));
+void TidyTextRows::append(const TidyRow& row) {
+    const auto& columns = tidyColumns();
+    const char separator = kind_ == TidyFileKind::Csv ? ',' : '\t';
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c > 0) buffer_.push_back(separator);
+        if (c >= row.size() || row[c].empty) continue;
+        if (columns[c].kind == TidyKind::Text) {
+            appendText(row[c].text);
+        } else if (std::isfinite(row[c].number)) {
+            buffer_.advance(
+                writeNumber(buffer_.room(kNumberCellRoom), columns[c].kind, row[c].number));
+        }
+    }
+    buffer_.push_back('\n');
 }
 
-void TidyFileWriter::appendText(std::string_view text) {
+void TidyTextRows::appendText(std::string_view text) {
     if (kind_ == TidyFileKind::Tsv) {
         // Tabs and line ends become spaces; the mark goes by the text so made.
         const auto plain = [](char ch) {
@@ -502,9 +509,20 @@ void TidyFileWriter::appendText(std::string_view text) {
     }
 }
 
-void TidyFileWriter::endRow() {
-    buffer_.push_back('\n');
-    if (buffer_.size() >= kFlushBytes) flush();
+void TidyFileWriter::writeRow(const TidyInput& input) {
+    if (!input.checks.analysed()) return;
+    if (kind_ == TidyFileKind::Xlsx) {
+        if (makeTidyRow(input, row_)) writeRow(row_);
+        return;
+    }
+    if (text_.append(input)) ++rows_;
+    if (text_.text().size() >= kFlushBytes) flush();
+}
+
+void TidyFileWriter::writeRows(std::string_view text, long long rows) {
+    text_.text() += text;
+    rows_ += rows;
+    if (text_.text().size() >= kFlushBytes) flush();
 }
 
 void TidyFileWriter::writeRow(const TidyRow& row) {
@@ -523,22 +541,13 @@ void TidyFileWriter::writeRow(const TidyRow& row) {
         }
         return;
     }
-    const char separator = kind_ == TidyFileKind::Csv ? ',' : '\t';
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (c > 0) buffer_.push_back(separator);
-        if (c >= row.size() || row[c].empty) continue;
-        if (columns[c].kind == TidyKind::Text) {
-            appendText(row[c].text);
-        } else {
-            appendNumber(columns[c].kind, row[c].number);
-        }
-    }
-    endRow();
+    text_.append(row);
+    if (text_.text().size() >= kFlushBytes) flush();
 }
 
 void TidyFileWriter::flush() {
-    file_.write(buffer_.view());
-    buffer_.clear();
+    file_.write(text_.text().view());
+    text_.text().clear();
 }
 
 bool TidyFileWriter::commit() {
@@ -548,7 +557,7 @@ bool TidyFileWriter::commit() {
 }
 
 void TidyFileWriter::discard() {
-    buffer_.clear();
+    text_.text().clear();
     xlsx_.discard();
     file_.discard();
 }

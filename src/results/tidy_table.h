@@ -87,6 +87,26 @@ enum class TidyFileKind { Csv, Tsv, Xlsx };
 std::optional<TidyFileKind> tidyFileKindOf(const std::filesystem::path& path);
 inline constexpr std::string_view kTidyFileNames = ".csv, .tsv or .xlsx";
 
+// The rows of a .csv or .tsv tidy table as text, composed apart from the
+// file: a batch's workers compose their rows, and the writer writes them in
+// order.
+class TidyTextRows {
+  public:
+    explicit TidyTextRows(TidyFileKind kind = TidyFileKind::Csv) : kind_(kind) {}
+    // Appends the row's line, unless it holds no analysis; whether it did.
+    bool append(const TidyInput& input);
+    // Appends the line of cells made by makeTidyRow.
+    void append(const TidyRow& row);
+    TextBuffer& text() { return buffer_; }
+
+  private:
+    void appendText(std::string_view text);
+
+    TidyFileKind kind_;
+    std::string text_;  // a text cell being made
+    TextBuffer buffer_;
+};
+
 class TidyFileWriter {
   public:
     // Creates the temporary file and writes the header row.
@@ -95,24 +115,22 @@ class TidyFileWriter {
     // Makes the row's cells and writes them, unless the row holds no
     // analysis.
     void writeRow(const TidyInput& input);
+    // Rows composed by TidyTextRows of this file's kind (.csv or .tsv).
+    void writeRows(std::string_view text, long long rows);
+    TidyFileKind kind() const { return kind_; }
     bool commit();
     void discard();
     const std::string& error() const;
     long long rows() const { return rows_; }
 
   private:
-    // One cell of a .csv or .tsv row.
-    void appendNumber(TidyKind kind, double value);
-    void appendText(std::string_view text);
-    void endRow();
     void flush();
 
     TidyFileKind kind_ = TidyFileKind::Csv;
     AtomicFile file_;
     XlsxStreamWriter xlsx_;
-    TidyRow row_;       // reused from row to row
-    std::string text_;  // a text cell being made
-    TextBuffer buffer_;
+    TidyRow row_;        // reused from row to row
+    TidyTextRows text_;  // the .csv or .tsv text not yet written
     std::string error_;
     long long rows_ = 0;
 };
