@@ -418,11 +418,9 @@ bool readTextFile(const std::string& name, std::string& text) {
 constexpr unsigned kMostJobs = 256;
 
 bool jobsNamed(const std::string& text, unsigned& jobs) {
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kMostJobs)
-        return false;
-    jobs = value;
+    std::uint64_t value = 0;
+    if (!wholeNumber(text, value) || value < 1 || value > kMostJobs) return false;
+    jobs = static_cast<unsigned>(value);
     return true;
 }
 
