@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation
   libxlsxwriter-dev libfreexl-dev libminizip-dev libexpat1-dev libpugixml-dev zlib1g-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   fp-utils libchm-bin libxml2-utils desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev
   lintian appstream man-db bash-completion
 )

@@ -337,10 +337,10 @@ std::optional<XlsSizeClaims> readXlsSizeClaims(const std::filesystem::path& path
     int sstRecords = 0;
     bool biff8 = true;
     const auto endSst = [&] {
-        bool complete = false;
+        bool sstComplete = false;
         claims.mostRecordsOfOneString =
-            std::max(claims.mostRecordsOfOneString, mostRecordsOfOneString(sst, complete));
-        if (!complete) claims.badRecord = true;
+            std::max(claims.mostRecordsOfOneString, mostRecordsOfOneString(sst, sstComplete));
+        if (!sstComplete) claims.badRecord = true;
     };
     for (std::size_t at = 0; at + 4 <= stream.size();) {
         const unsigned type = u16At(stream, at);
@@ -377,9 +377,9 @@ std::optional<XlsSizeClaims> readXlsSizeClaims(const std::filesystem::path& path
         if (type == kBiffDimension && (length == 14 || length == 10)) {
             // BIFF8 counts rows in 32 bits, BIFF5 in 16; the last values are
             // one past the last row and column.
-            const bool biff8 = length == 14;
-            const std::uint32_t rows = biff8 ? u32At(stream, body + 4) : u16At(stream, body + 2);
-            const std::uint32_t columns = u16At(stream, body + (biff8 ? 10 : 6));
+            const bool longRows = length == 14;
+            const std::uint32_t rows = longRows ? u32At(stream, body + 4) : u16At(stream, body + 2);
+            const std::uint32_t columns = u16At(stream, body + (longRows ? 10 : 6));
             claims.largestRowCount = std::max(claims.largestRowCount, rows);
             claims.largestColumnCount = std::max(claims.largestColumnCount, columns);
             claims.declaredCells += std::uint64_t{rows} * columns;

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
             2},
         LastRowCase{"SpacerColumnsDoNotExtend",
                     both(cells(kAl2O3, {1, 2}), both(cells(25, {9}), cells(51, {9}))), 2}),
-    [](const ::testing::TestParamInfo<LastRowCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LastRowCase>& testCase) { return testCase.param.name; });
 
 TEST(ReadRowInput, ReadsEachBlockFromItsOwnColumns) {
     AnalysisSheet sheet = laidOutSheet();
@@ -427,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          fs::create_directory(d / "folder.dor");
                                          return d / "folder.dor";
                                      }}),
-    [](const ::testing::TestParamInfo<UnloadableFile>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<UnloadableFile>& testCase) { return testCase.param.name; });
 
 TEST(CalculationRun, OxidesThenSulfideOnlyRowsProcessAllFourRows) {
     test::TempDir dir;

@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(EveryElement, ThiospinelOneMoleTest,
                                            ThioMoleCase{tPd, 106.42}, ThioMoleCase{tPt, 195.084},
                                            ThioMoleCase{tRh, 102.9055}, ThioMoleCase{tSe, 78.96},
                                            ThioMoleCase{tTe, 127.6}),
-                         [](const auto& info) {
-                             return std::string(kThioElements[info.param.element].symbol);
+                         [](const auto& testCase) {
+                             return std::string(kThioElements[testCase.param.element].symbol);
                          });
 
 // ---------------------------------------------------------------------------
@@ -243,8 +243,8 @@ INSTANTIATE_TEST_SUITE_P(EveryElement, SelenospinelOneMoleTest,
                                            SelenoMoleCase{sCo, 58.933195},
                                            SelenoMoleCase{sNi, 58.6934}, SelenoMoleCase{sPb, 207.2},
                                            SelenoMoleCase{sS, 32.065}),
-                         [](const auto& info) {
-                             return std::string(kSelenoElements[info.param.element].symbol);
+                         [](const auto& testCase) {
+                             return std::string(kSelenoElements[testCase.param.element].symbol);
                          });
 
 // ---------------------------------------------------------------------------
@@ -288,8 +288,8 @@ TEST_P(ThiospinelClassificationTest, NamesTheSample) {
     EXPECT_EQ(got.species, c.want.species);
 }
 
-std::string thioName(const ::testing::TestParamInfo<ThioCase>& info) {
-    return std::string(info.param.name);
+std::string thioName(const ::testing::TestParamInfo<ThioCase>& testCase) {
+    return std::string(testCase.param.name);
 }
 
 // Carrollite subgroup (Cu + Ag > 0.55): the B-site member dominant among
@@ -518,7 +518,7 @@ INSTANTIATE_TEST_SUITE_P(
             "TAt5WithoutCopper", {{sCu, 0.2}, {sCo, 1.5}, {sNi, 1.0}}, SpinelClassification{}},
         SelenoCase{"CuAt05", {{sCu, 0.5}, {sCo, 3}}, SpinelClassification{}},
         SelenoCase{"CoEqualNi", {{sCu, 0.2}, {sCo, 1.5}, {sNi, 1.5}}, SpinelClassification{}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---------------------------------------------------------------------------
 // From weight percentages to the name, and consecutive rows.

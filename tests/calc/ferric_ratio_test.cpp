@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"AllFerric", 20, 0, 1, FerricSource::Measured, 0, 22.226},
         SplitCase{"RatioOfTheEstimateSide", 8, 3, 0.75, FerricSource::Fixed,
                   (8 + 3 / 1.1113) * 0.25, (8 + 3 / 1.1113) * 0.75 * 1.1113}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // At 0 all iron is ferrous: no estimate, where FeO alone would get one. The
 // other cations are those of the estimate's row, and the estimate's Fe2+

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"OutWithoutAFolder", {"calc", "a.dor", "--out"}, "--out"},
                       BadArguments{"NoInputFile", {"calc"}, "analysis file"},
                       BadArguments{"TwoInputFiles", {"calc", "a.dor", "b.dor"}, "one"}),
-    [](const ::testing::TestParamInfo<BadArguments>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadArguments>& testCase) { return testCase.param.name; });
 
 // Runs that must fail: the message names the file and the reason, and the
 // output folder keeps exactly what it held (an earlier results.tsv and data
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                        fs::create_directory(out / "CuCoNiss.dat");
                        return std::vector<std::string>{in, out.string(), "CuCoNiss.dat"};
                    }}),
-    [](const ::testing::TestParamInfo<FailingRun>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FailingRun>& testCase) { return testCase.param.name; });
 
 TEST(CliRun, WritesTheResultsAndThe57DataFilesAndPrintsOneLinePerRow) {
     test::TempDir root;
@@ -504,8 +504,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, HeaderNamedInput,
                                            std::pair{Written::OdsFixture, std::string(".ods")},
                                            std::pair{Written::SemicolonFixture,
                                                      std::string("_semicolon.csv")}),
-                         [](const auto& info) {
-                             std::string name = info.param.second.substr(1);
+                         [](const auto& testCase) {
+                             std::string name = testCase.param.second.substr(1);
                              for (char& c : name) c = c == '.' ? '_' : c;
                              return name;
                          });

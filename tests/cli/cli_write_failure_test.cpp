@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    std::errc::no_space_on_device, "tidy.csv", true},
                       WriteFailure{"TidyTableRenameFails", FileWriteStep::Replace,
                                    std::errc::io_error, "tidy.csv", true}),
-    [](const ::testing::TestParamInfo<WriteFailure>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<WriteFailure>& testCase) { return testCase.param.name; });
 
 }  // namespace
 }  // namespace qarv

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "OdsWrittenHereAsTheSameXlsx",
                           [](const fs::path& dir) { return rewritten(dir, "same.xlsx"); },
                           [](const fs::path& dir) { return rewritten(dir, "same.ods"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A package damaged after its first rows: batch stops with the reason and
 // no results, never with the rows before it alone.
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   test::odsPackage(test::odsContentXml(""), "",
                                                    "application/vnd.oasis.opendocument.text"),
                                   "this is an OpenDocument text document, not a spreadsheet"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace qarv

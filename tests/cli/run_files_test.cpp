@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                        "--results", at(d, "r.txt")};
                    },
                    "must end in .tsv, .csv or .xlsx"}),
-    [](const ::testing::TestParamInfo<RefusedRun>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RefusedRun>& testCase) { return testCase.param.name; });
 
 // A copy of an input is no input: only the same file is refused.
 TEST(CliOutputs, ACopyOfTheInputMayBeReplaced) {

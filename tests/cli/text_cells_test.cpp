@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Output{"BatchResultsTsv", "batch", "results.tsv", '\t', 2, 0, 1},
                       Output{"BatchResultsCsv", "batch", "results.csv", ',', 2, 0, 1},
                       Output{"BatchChecksTsv", "batch", "checks.tsv", '\t', 1, 1, -1}),
-    [](const ::testing::TestParamInfo<Output>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Output>& testCase) { return testCase.param.name; });
 
 }  // namespace
 }  // namespace qarv

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TidyRun{"BatchGeorocAndASheet",
                               {"batch", (kData / "batch" / "georoc_slice.csv").string(),
                                (kData / "golden" / "sheet-103" / "input.dor").string()}}),
-    [](const ::testing::TestParamInfo<TidyRun>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<TidyRun>& testCase) { return testCase.param.name; });
 
 }  // namespace
 }  // namespace qarv

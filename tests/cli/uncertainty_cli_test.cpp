@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadOption{"MissingTable", {"--sigma", "nowhere.txt"}, "cannot read 'nowhere.txt'"},
         BadOption{"FallingBands", {"--sigma", "BANDS"}, "line 3: the lower bounds must rise"},
         BadOption{"NoJobs", {"--jobs", "0"}, "--jobs needs a whole number from 1"}),
-    [](const testing::TestParamInfo<BadOption>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<BadOption>& testCase) { return testCase.param.name; });
 
 constexpr const char* kReader = R"PY(import csv, sys
 texts = set(open(sys.argv[2]).read().split())

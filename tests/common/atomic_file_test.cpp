@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           fs::create_directory(root / "a.dat");
                                           return root / "a.dat";
                                       }}),
-    [](const ::testing::TestParamInfo<UnwritablePlace>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<UnwritablePlace>& testCase) { return testCase.param.name; });
 
 // A write that fails at any step, as a full disk, missing rights or a failed
 // rename make it fail: the old file stays, no temporary file is left, and the
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailingStep{"DiskFullAtTheEnd", FileWriteStep::Finish, std::errc::no_space_on_device, 61},
         FailingStep{"FileTooLarge", FileWriteStep::Write, std::errc::file_too_large, 61},
         FailingStep{"RenameFails", FileWriteStep::Replace, std::errc::io_error, 57}),
-    [](const ::testing::TestParamInfo<FailingStep>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FailingStep>& testCase) { return testCase.param.name; });
 
 // The writers that write a file themselves (a library given a file name) go
 // through the same two steps and the same seam.

@@ -125,9 +125,9 @@ TEST_P(EveryDiagram, BothDecimalCharactersGiveTheSamePoints) {
     }
 }
 
-std::string testName(const ::testing::TestParamInfo<DiagramEntry>& info) {
+std::string testName(const ::testing::TestParamInfo<DiagramEntry>& testCase) {
     std::string name;
-    for (char c : info.param.templateFile) {
+    for (char c : testCase.param.templateFile) {
         if (c == '.') break;
         name.push_back((std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_');
     }

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"PlainExponentWithDecimalComma", kGerman, 1.5e17, NumberForm::Plain,
                      "1,5E+17"},
         SettingsCase{"PlainMultiByteDecimal", {"", "\u066B"}, 2.5, NumberForm::Plain, "2\u066B5"}),
-    [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SettingsCase>& testCase) { return testCase.param.name; });
 
 struct PlainCase {
     double value;

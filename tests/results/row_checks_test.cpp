@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "no species",
                  "no species: A = Mg2+ with no (4-2) species rule met (Mg 0.90, Sb5+ 0.00)",
                  "Qandilite"}),
-    [](const ::testing::TestParamInfo<FlagCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FlagCase>& testCase) { return testCase.param.name; });
 
 TEST(OxyspinelChecks, TheDecisionsAreTheOnesTheNameRestsOnNearestFirst) {
     // Maghemite: B = Fe3+, Total R2+ 0.60 < 0.67 and Ti4+ 0.45 < 0.5.

@@ -446,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(
                       r.selenoInput.sampleName = full.selenoInput.sampleName;
                   },
                   kUs, true, true, true, true}),
-    [](const ::testing::TestParamInfo<BlankCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BlankCase>& testCase) { return testCase.param.name; });
 
 TEST(FormatSampleRow, OxideOnlyRowShowsTheOtherBlocksNamesButNoValues) {
     RowResults r = filledRow();

@@ -165,9 +165,9 @@ TEST(ShortestDoubleSweep, SubnormalsAndIntegersNearTwoTo53) {
     // Whole numbers from 10^15 to past 10^22, where fixed notation can win.
     std::mt19937_64 random(53);
     for (int i = 0; i < 200'000; ++i) {
-        const double v =
+        const double whole =
             std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 24));
-        ASSERT_NO_FATAL_FAILURE(expectSameAsLibrary(v));
+        ASSERT_NO_FATAL_FAILURE(expectSameAsLibrary(whole));
     }
 }
 

@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"Utf16WithoutBom", false, true,
                               std::string("\"\0a\0\t\0b\0\"\0", 10)},
                       BadFile{"Folder", true, false, ""}),
-    [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadFile>& testCase) { return testCase.param.name; });
 
 TEST(AnalysisFileRefused, EachKindOfFileHasItsOwnReason) {
     // The reason is what the user reads: an empty file, a foreign file, a

@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Fo90 rim",
                  {"Fo90 rim", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x",
                   "x"}}),
-    [](const ::testing::TestParamInfo<ClipCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ClipCase>& testCase) { return testCase.param.name; });
 
 TEST(BlockText, DataAreaSurvivesCopyAndLayingBack) {
     AnalysisSheet source;

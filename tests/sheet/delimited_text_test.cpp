@@ -384,14 +384,14 @@ TEST(DelimitedReader, WideEncodingsAreNamed) {
         }
         return out;
     };
-    struct Case {
+    struct WideCase {
         const char* name;
         std::string bytes;
         std::string encoding;
     };
     const std::u32string_view text = U"Sample,SiO2\na,1.5\n";
     const std::u32string_view dor = U"\"a\t1.5\r\"\r\n";
-    const std::vector<Case> cases = {
+    const std::vector<WideCase> cases = {
         {"UTF-32 LE", wide(U"\uFEFF", 4, false) + wide(text, 4, false), "UTF-32 (little-endian)"},
         {"UTF-32 BE", wide(U"\uFEFF", 4, true) + wide(text, 4, true), "UTF-32 (big-endian)"},
         {"UTF-32 LE without BOM", wide(text, 4, false),
@@ -406,7 +406,7 @@ TEST(DelimitedReader, WideEncodingsAreNamed) {
         {"UTF-16 LE analysis file without BOM", wide(dor, 2, false),
          "UTF-16 (little-endian, without a byte-order mark)"},
     };
-    for (const Case& c : cases) {
+    for (const WideCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto format : {DelimitedFormat::Csv, DelimitedFormat::AnalysisFile}) {
             const Read got = readAll(c.bytes, format);

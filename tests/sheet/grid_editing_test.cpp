@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         OneCellPaste{"PastTheLastRow", {199, 2}, "a\t1\nb\t2\nc\t3\nd\t4", {199, 2, 200, 3}, 2, 0},
         OneCellPaste{"PastTheLastColumn", {10, 59}, "a\t1\t2\t3", {10, 59, 10, 60}, 0, 2},
         OneCellPaste{"PastBoth", {200, 60}, "a\t1\nb\t2", {200, 60, 200, 60}, 1, 1}),
-    [](const ::testing::TestParamInfo<OneCellPaste>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<OneCellPaste>& testCase) { return testCase.param.name; });
 
 TEST(PasteOverARegion, KeepsToTheRegionAndCountsNothingLeftOut) {
     AnalysisSheet sheet;
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"WidestRowCounts", "a\nb\tc\td\ne", 3, 3},
                       BlockCase{"EmptyCellsCount", "\t\t\r\n", 1, 3},
                       BlockCase{"BlankLineInside", "a\r\n\r\nb", 3, 1}),
-    [](const ::testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BlockCase>& testCase) { return testCase.param.name; });
 
 TEST(AnalysisFileText, NamesTheCellsThatWouldBeSavedAsQuestionMarks) {
     AnalysisSheet sheet;

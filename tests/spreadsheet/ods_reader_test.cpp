@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SameSheet,
                          ::testing::Values(SameSheetCase{"opendocument.fods", "x\ty z", true},
                                            SameSheetCase{"opendocument.ods", "xy z", true},
                                            SameSheetCase{"opendocument.xlsx", "xy z", false}),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
+                         [](const auto& testCase) {
+                             std::string name = testCase.param.file;
                              for (char& ch : name)
                                  if (ch == '.') ch = '_';
                              return name;
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "given"},
         TextCase{"NoValueTypeIsText", "<table:table-cell><text:p>plain</text:p></table:table-cell>",
                  "plain"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(OdsRepeats, PlaceCellsAndCostNothingWhenEmpty) {
     test::TempDir dir;
@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, OdsActiveSheet,
                                            ActiveCase{"UnknownName", test::odsSettingsXml("Gone"),
                                                       0},
                                            ActiveCase{"SettingsNotXml", "<config <", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct RefusalCase {
     const char* name;
@@ -366,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "the document holds no spreadsheet"},
         RefusalCase{"NoSheets", test::odsPackage(test::odsContentXml("")),
                     "the workbook has no sheets"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(OdsLimits, ThePackageLimitsHold) {
     test::TempDir dir;

@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "the document holds no spreadsheet"},
         PackageCase{"NoSheets", sheets(""), {}, "the workbook has no sheets"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A file that is no zip at all, and one whose content is damaged inside
 // the zip, are refused in the whole reader's words.

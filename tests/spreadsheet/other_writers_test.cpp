@@ -77,8 +77,8 @@ TEST_P(OtherWriters, LoadTheActiveSheetsBlockIntoTheSameGrid) {
 INSTANTIATE_TEST_SUITE_P(Writers, OtherWriters,
                          ::testing::Values("openpyxl.xlsx", "libreoffice.xlsx", "libreoffice.xls",
                                            "libreoffice.ods", "gnumeric.ods", "libxlsxwriter.xlsx"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& testCase) {
+                             std::string name = testCase.param;
                              for (char& c : name) {
                                  if (c == '.') c = '_';
                              }

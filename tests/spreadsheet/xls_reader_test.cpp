@@ -132,7 +132,7 @@ TEST_P(ProtectedXls, IsRefusedAsPasswordProtected) {
 INSTANTIATE_TEST_SUITE_P(Encrypted, ProtectedXls,
                          ::testing::Values(std::pair{"FilePassRecord", &withFilePass},
                                            std::pair{"EncryptedPackage", &encryptedPackage}),
-                         [](const auto& info) { return std::string(info.param.first); });
+                         [](const auto& testCase) { return std::string(testCase.param.first); });
 
 }  // namespace
 }  // namespace qarv

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"(<row r="1048576"><c r="XFD1048576"><v>6</v></c></row>)",
             "",
             {{"A1", "2"}, {"B1", ""}, {"XFD1048576", "6"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(XlsxPackage, PrefixedElementsAndAbsoluteTargetsAreRead) {
     test::TempDir dir;
@@ -303,7 +303,7 @@ TEST_P(UnreadableWorkbook, OpenFailsWithItsNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableWorkbook, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(WorkbookKind, ChosenByContentNotByName) {
     test::TempDir dir;

@@ -55,8 +55,8 @@ TEST_P(SheetRowsOfOtherWriters, GiveTheCellsTheWholeWorkbookGives) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SheetRowsOfOtherWriters,
                          ::testing::Values("openpyxl.xlsx", "libreoffice.xlsx"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& testCase) {
+                             std::string name = testCase.param;
                              return name.substr(0, name.find('.'));
                          });
 
