@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "common/run_errors.h"
+#include "file_write_faults.h"
 #include "spreadsheet/package_fixtures.h"
 #include "spreadsheet/spreadsheet_app.h"
 #include "spreadsheet/workbook_file.h"
@@ -138,16 +137,22 @@ TEST(SaveWorkbookAs, FailuresLeaveTheTargetAsItWas) {
     EXPECT_EQ(entriesIn(dir.path()), 2u) << "only the target and the folder remain";
 }
 
-TEST(SaveWorkbookAs, ReadOnlyFolderGivesNoAccess) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+TEST(SaveWorkbookAs, FolderWithoutWriteRightsGivesNoAccess) {
+    // The folder refuses the new file as a read-only folder would (also
+    // for root, whom permissions do not bind): the save reports no access
+    // and leaves nothing behind.
     test::TempDir dir;
-    const auto locked = dir.path() / "locked";
-    std::filesystem::create_directory(locked);
-    ::chmod(locked.c_str(), 0500);
+    const auto target = dir.path() / "Output.xlsx";
     Workbook book;
     book.addSheet("S");
-    EXPECT_EQ(writeXlsxFile(book, locked / "Output.xlsx"), err::kPathFileAccessError);
-    ::chmod(locked.c_str(), 0700);
+    std::string message;
+    {
+        const test::InjectedWriteFault fault(FileWriteStep::Create, std::errc::permission_denied);
+        EXPECT_EQ(writeXlsxFile(book, target, &message), err::kPathFileAccessError);
+        EXPECT_EQ(fault.hits(), 1);
+    }
+    EXPECT_NE(message.find(dir.path().string()), std::string::npos) << message;
+    EXPECT_EQ(entriesIn(dir.path()), 0u);
 }
 
 TEST(Application, HandlesThatAreAbsentGiveObjectRequired) {

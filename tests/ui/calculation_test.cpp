@@ -12,9 +12,11 @@
 #include "ui/results_window.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
+#include "window_test_base.h"
 
 using namespace qarv;
 using namespace qarv::ui;
+using qarv::test::cellText;
 using qarv::test::FakeDesktop;
 using qarv::test::InTempFolder;
 
@@ -44,26 +46,14 @@ std::set<std::string> dataFilesIn(const fs::path& folder) {
     return names;
 }
 
-QString cellText(const TextGrid& grid, int r, int c) {
-    return QString::fromStdString(grid.text(r, c));
-}
-
 }  // namespace
 
-class CalculationTest : public QObject {
+class CalculationTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
-    void init() {
-        folder_ = std::make_unique<InTempFolder>();
-        desk_ = std::make_unique<FakeDesktop>();
-        window_ = std::make_unique<DataEntryWindow>(desk_->context);
-    }
-    void cleanup() {
-        window_.reset();
-        desk_.reset();
-        folder_.reset();
-    }
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
 
     void runAfterOpenFile();
     void theMenuItemLeavesTheCheckMarkAsItIs();
@@ -85,10 +75,6 @@ class CalculationTest : public QObject {
         QCOMPARE(window_->screenTitle(), QStringLiteral("Data Entry Screen"));
         desk_->dialogs.calls.clear();
     }
-
-    std::unique_ptr<InTempFolder> folder_;
-    std::unique_ptr<FakeDesktop> desk_;
-    std::unique_ptr<DataEntryWindow> window_;
 };
 
 void CalculationTest::runAfterOpenFile() {

@@ -17,6 +17,7 @@
 #include "ui/handoffs.h"
 #include "ui/results_window.h"
 #include "ui_fakes.h"
+#include "window_test_base.h"
 
 using namespace qarv;
 using namespace qarv::ui;
@@ -56,27 +57,22 @@ void touch(const QString& path) {
 
 }  // namespace
 
-class DiagramLauncherTest : public QObject {
+class DiagramLauncherTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
     void init() {
-        folder_ = std::make_unique<InTempFolder>();
         application_ = std::make_unique<TempDir>();
         QDir().mkpath(templatesFolder());
-        desk_ = std::make_unique<FakeDesktop>();
-        desk_->context.applicationFolder = QString::fromStdString(application_->path().string());
-        window_ = std::make_unique<DataEntryWindow>(desk_->context);
+        openWindow(QString::fromStdString(application_->path().string()));
         // No calculation has run: the window comes from Display Next Screen.
         window_->pressToolbarButton(22);
         results_ = window_->resultsWindow();
         QVERIFY(results_);
     }
     void cleanup() {
-        window_.reset();
-        desk_.reset();
+        closeWindow();
         application_.reset();
-        folder_.reset();
     }
 
     void everyGraphItemStartsTheViewerOnItsTemplate();
@@ -106,10 +102,7 @@ class DiagramLauncherTest : public QObject {
         QCOMPARE(desk_->programs.started[0].workingFolder, QDir::currentPath());
     }
 
-    std::unique_ptr<InTempFolder> folder_;
     std::unique_ptr<TempDir> application_;
-    std::unique_ptr<FakeDesktop> desk_;
-    std::unique_ptr<DataEntryWindow> window_;
     ResultsWindow* results_ = nullptr;
 };
 

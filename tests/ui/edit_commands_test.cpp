@@ -11,9 +11,11 @@
 #include "ui/results_window.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
+#include "window_test_base.h"
 
 using namespace qarv;
 using namespace qarv::ui;
+using qarv::test::cellText;
 using qarv::test::FakeDesktop;
 using qarv::test::InTempFolder;
 
@@ -26,10 +28,6 @@ constexpr int kFilledColumns = 8;
 
 QString pattern(int r, int c) {
     return QStringLiteral("%1.%2").arg(r).arg(c);
-}
-
-QString cellText(const TextGrid& grid, int r, int c) {
-    return QString::fromStdString(grid.text(r, c));
 }
 
 QPoint centreOf(GridView* view, CellPos cell) {
@@ -57,14 +55,12 @@ QString patternBlock(int top, int left, int bottom, int right) {
 
 }  // namespace
 
-class EditCommandsTest : public QObject {
+class EditCommandsTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
     void init() {
-        folder_ = std::make_unique<InTempFolder>();
-        desk_ = std::make_unique<FakeDesktop>();
-        window_ = std::make_unique<DataEntryWindow>(desk_->context);
+        openWindow();
         window_->resize(1100, 700);
         window_->newFile();
         AnalysisSheet& sheet = window_->sheet();
@@ -76,11 +72,7 @@ class EditCommandsTest : public QObject {
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
-    void cleanup() {
-        window_.reset();
-        desk_.reset();
-        folder_.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void copyCutDeleteOverASelection_data();
     void copyCutDeleteOverASelection();
@@ -128,10 +120,6 @@ class EditCommandsTest : public QObject {
         if (!QTest::qWaitForWindowExposed(results)) qWarning("results window not exposed");
         return results;
     }
-
-    std::unique_ptr<InTempFolder> folder_;
-    std::unique_ptr<FakeDesktop> desk_;
-    std::unique_ptr<DataEntryWindow> window_;
 };
 
 // ---------------------------------------------------------------------------

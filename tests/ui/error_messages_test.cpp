@@ -14,32 +14,28 @@
 #include "ui/data_entry_window.h"
 #include "ui/results_window.h"
 #include "ui_fakes.h"
+#include "window_test_base.h"
 
 using namespace qarv;
 using namespace qarv::ui;
 using qarv::test::FakeDesktop;
 using qarv::test::InTempFolder;
 
-class ErrorMessagesTest : public QObject {
+class ErrorMessagesTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
     void init() {
-        folder_ = std::make_unique<InTempFolder>();
         // An application folder with a help file.
         application_ = std::make_unique<qarv::test::TempDir>();
         qarv::test::writeFile(application_->path() / "qarvelion.chm", "help");
-        desk_ = std::make_unique<FakeDesktop>();
-        desk_->context.applicationFolder = QString::fromStdString(application_->path().string());
-        window_ = std::make_unique<DataEntryWindow>(desk_->context);
+        openWindow(QString::fromStdString(application_->path().string()));
         window_->newFile();
         results_ = window_->ensureResultsWindow();
     }
     void cleanup() {
-        window_.reset();
-        desk_.reset();
+        closeWindow();
         application_.reset();
-        folder_.reset();
     }
 
     void messageForThePendingError_data();
@@ -55,10 +51,7 @@ class ErrorMessagesTest : public QObject {
     void aboutWindowEmailAndCitation();
 
   private:
-    std::unique_ptr<InTempFolder> folder_;
     std::unique_ptr<qarv::test::TempDir> application_;
-    std::unique_ptr<FakeDesktop> desk_;
-    std::unique_ptr<DataEntryWindow> window_;
     ResultsWindow* results_ = nullptr;
 };
 

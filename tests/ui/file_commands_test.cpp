@@ -10,9 +10,11 @@
 #include "ui/grid_view.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
+#include "window_test_base.h"
 
 using namespace qarv;
 using namespace qarv::ui;
+using qarv::test::cellText;
 using qarv::test::dorBytes;
 using qarv::test::FakeDesktop;
 using qarv::test::InTempFolder;
@@ -22,10 +24,6 @@ using qarv::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString cellText(const TextGrid& grid, int r, int c) {
-    return QString::fromStdString(grid.text(r, c));
-}
 
 // What an empty sheet's file holds: a quote, 200 rows of 59 tabs with a
 // carriage return between rows, a quote, CR LF.
@@ -47,20 +45,12 @@ const std::vector<std::vector<std::string>> kAnalyses = {
 
 }  // namespace
 
-class FileCommandsTest : public QObject {
+class FileCommandsTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
-    void init() {
-        folder_ = std::make_unique<InTempFolder>();
-        desk_ = std::make_unique<FakeDesktop>();
-        window_ = std::make_unique<DataEntryWindow>(desk_->context);
-    }
-    void cleanup() {
-        window_.reset();
-        desk_.reset();
-        folder_.reset();
-    }
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
 
     void newFileWritesTheEmptyTemplate();
     void newFileEmptiesWhatCloseKept();
@@ -86,10 +76,6 @@ class FileCommandsTest : public QObject {
         window_->sheet().setText(10, 3, "old");
         window_->sheet().setText(10, 60, "old too");
     }
-
-    std::unique_ptr<InTempFolder> folder_;
-    std::unique_ptr<FakeDesktop> desk_;
-    std::unique_ptr<DataEntryWindow> window_;
 };
 
 void FileCommandsTest::newFileWritesTheEmptyTemplate() {

@@ -11,6 +11,7 @@
 #include "ui/results_window.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
+#include "window_test_base.h"
 
 using namespace qarv;
 using namespace qarv::ui;
@@ -23,28 +24,17 @@ const QString kExample = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
 
 }  // namespace
 
-class GridModelsTest : public QObject {
+class GridModelsTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
-    void init() {
-        folder_ = std::make_unique<InTempFolder>();
-        desk_ = std::make_unique<FakeDesktop>();
-        window_ = std::make_unique<DataEntryWindow>(desk_->context);
-    }
-    void cleanup() {
-        window_.reset();
-        desk_.reset();
-        folder_.reset();
-    }
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
 
     void sheetModelThroughTheEditingCommands();
     void resultsModelAcrossRunsThatAppendRows();
 
   private:
-    std::unique_ptr<InTempFolder> folder_;
-    std::unique_ptr<FakeDesktop> desk_;
-    std::unique_ptr<DataEntryWindow> window_;
 };
 
 void GridModelsTest::sheetModelThroughTheEditingCommands() {

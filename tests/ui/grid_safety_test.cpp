@@ -15,6 +15,7 @@
 #include "ui/grid_view.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
+#include "window_test_base.h"
 
 using namespace qarv;
 using namespace qarv::ui;
@@ -50,14 +51,12 @@ void drag(GridView* view, CellPos from, CellPos to) {
 
 }  // namespace
 
-class GridSafetyTest : public QObject {
+class GridSafetyTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
     void init() {
-        folder_ = std::make_unique<InTempFolder>();
-        desk_ = std::make_unique<FakeDesktop>();
-        window_ = std::make_unique<DataEntryWindow>(desk_->context);
+        openWindow();
         window_->resize(1100, 700);
         window_->newFile();
         fillAnalyses(window_->sheet());
@@ -65,11 +64,7 @@ class GridSafetyTest : public QObject {
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
-    void cleanup() {
-        window_.reset();
-        desk_.reset();
-        folder_.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void selectingNeverWrites_data();
     void selectingNeverWrites();
@@ -85,10 +80,6 @@ class GridSafetyTest : public QObject {
   private:
     GridView* view() const { return window_->sheetView(); }
     QAction* item(const char* name) const { return window_->menuAction(QString::fromLatin1(name)); }
-
-    std::unique_ptr<InTempFolder> folder_;
-    std::unique_ptr<FakeDesktop> desk_;
-    std::unique_ptr<DataEntryWindow> window_;
 };
 
 // ---------------------------------------------------------------------------

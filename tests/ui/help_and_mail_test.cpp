@@ -15,6 +15,7 @@
 #include "ui/handoffs.h"
 #include "ui/results_window.h"
 #include "ui_fakes.h"
+#include "window_test_base.h"
 
 using namespace qarv;
 using namespace qarv::ui;
@@ -46,24 +47,19 @@ struct HelpLayout {
 
 }  // namespace
 
-class HelpAndMailTest : public QObject {
+class HelpAndMailTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
     void init() {
-        folder_ = std::make_unique<InTempFolder>();
         layout_ = std::make_unique<HelpLayout>();
         QDir().mkpath(layout_->application());
-        desk_ = std::make_unique<FakeDesktop>();
-        desk_->context.applicationFolder = layout_->application();
-        window_ = std::make_unique<DataEntryWindow>(desk_->context);
+        openWindow(layout_->application());
         results_ = window_->ensureResultsWindow();
     }
     void cleanup() {
-        window_.reset();
-        desk_.reset();
+        closeWindow();
         layout_.reset();
-        folder_.reset();
     }
 
     void handoffTextsNameTheirPlacesAndFillThemOnce();
@@ -76,10 +72,7 @@ class HelpAndMailTest : public QObject {
   private:
     void runHelp(const QString& from);
 
-    std::unique_ptr<InTempFolder> folder_;
     std::unique_ptr<HelpLayout> layout_;
-    std::unique_ptr<FakeDesktop> desk_;
-    std::unique_ptr<DataEntryWindow> window_;
     ResultsWindow* results_ = nullptr;
 };
 

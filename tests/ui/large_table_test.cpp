@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "calc/read_number.h"
+#include "common/read_number.h"
 #include "results/results_layout.h"
 #include "sheet/sheet_layout.h"
 #include "test_config.h"

@@ -12,6 +12,7 @@
 #include "ui/grid_view.h"
 #include "ui/results_window.h"
 #include "ui_fakes.h"
+#include "window_test_base.h"
 
 using namespace qarv;
 using namespace qarv::ui;
@@ -77,24 +78,19 @@ bool shownWindow(const QString& name) {
 
 }  // namespace
 
-class MenusToolbarTest : public QObject {
+class MenusToolbarTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
     void init() {
-        folder_ = std::make_unique<InTempFolder>();
         // An application folder with a help file.
         application_ = std::make_unique<qarv::test::TempDir>();
         qarv::test::writeFile(application_->path() / "qarvelion.chm", "help");
-        desk_ = std::make_unique<FakeDesktop>();
-        desk_->context.applicationFolder = QString::fromStdString(application_->path().string());
-        window_ = std::make_unique<DataEntryWindow>(desk_->context);
+        openWindow(QString::fromStdString(application_->path().string()));
     }
     void cleanup() {
-        window_.reset();
-        desk_.reset();
+        closeWindow();
         application_.reset();
-        folder_.reset();
     }
 
     void windowCaptions();
@@ -114,10 +110,7 @@ class MenusToolbarTest : public QObject {
     void exitEndsTheProgram();
 
   private:
-    std::unique_ptr<InTempFolder> folder_;
     std::unique_ptr<qarv::test::TempDir> application_;
-    std::unique_ptr<FakeDesktop> desk_;
-    std::unique_ptr<DataEntryWindow> window_;
 };
 
 void MenusToolbarTest::windowCaptions() {

@@ -17,6 +17,7 @@
 #include "ui/data_entry_window.h"
 #include "ui/results_window.h"
 #include "ui_fakes.h"
+#include "window_test_base.h"
 
 using namespace qarv;
 using namespace qarv::ui;
@@ -77,22 +78,16 @@ class SmallDisk {
 
 }  // namespace
 
-class SaveFailureTest : public QObject {
+class SaveFailureTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
     void init() {
-        folder_ = std::make_unique<InTempFolder>();
-        desk_ = std::make_unique<FakeDesktop>();
-        window_ = std::make_unique<DataEntryWindow>(desk_->context);
+        openWindow();
         window_->newFile();
         window_->sheet().setText(1, 1, "new analysis");
     }
-    void cleanup() {
-        window_.reset();
-        desk_.reset();
-        folder_.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void failedSaveAsKeepsTheOldFileAndSaysWhy_data();
     void failedSaveAsKeepsTheOldFileAndSaysWhy();
@@ -110,10 +105,6 @@ class SaveFailureTest : public QObject {
             window_->menuAction(QStringLiteral("mnuSaveAs"))->trigger();
         }
     }
-
-    std::unique_ptr<InTempFolder> folder_;
-    std::unique_ptr<FakeDesktop> desk_;
-    std::unique_ptr<DataEntryWindow> window_;
 };
 
 void SaveFailureTest::failedSaveAsKeepsTheOldFileAndSaysWhy_data() {

@@ -10,9 +10,11 @@
 #include "ui/results_window.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
+#include "window_test_base.h"
 
 using namespace qarv;
 using namespace qarv::ui;
+using qarv::test::cellText;
 using qarv::test::FakeDesktop;
 using qarv::test::InTempFolder;
 
@@ -42,21 +44,15 @@ void showActive(QWidget& window) {
 
 }  // namespace
 
-class TypingTest : public QObject {
+class TypingTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
     void init() {
-        folder_ = std::make_unique<InTempFolder>();
-        desk_ = std::make_unique<FakeDesktop>();
-        window_ = std::make_unique<DataEntryWindow>(desk_->context);
+        openWindow();
         window_->newFile();
     }
-    void cleanup() {
-        window_.reset();
-        desk_.reset();
-        folder_.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void charactersAreAppendedToTheCurrentCell_data();
     void charactersAreAppendedToTheCurrentCell();
@@ -79,10 +75,6 @@ class TypingTest : public QObject {
         }
         return window_->sheetView();
     }
-
-    std::unique_ptr<InTempFolder> folder_;
-    std::unique_ptr<FakeDesktop> desk_;
-    std::unique_ptr<DataEntryWindow> window_;
 };
 
 void TypingTest::charactersAreAppendedToTheCurrentCell_data() {

@@ -12,6 +12,7 @@
 #include "ui/results_window.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
+#include "window_test_base.h"
 
 using namespace qarv;
 using namespace qarv::ui;
@@ -23,22 +24,16 @@ using qarv::test::writeFile;
 
 Q_DECLARE_METATYPE(qarv::ui::SaveChoice)
 
-class UnsavedWorkTest : public QObject {
+class UnsavedWorkTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
     void init() {
-        folder_ = std::make_unique<InTempFolder>();
-        desk_ = std::make_unique<FakeDesktop>();
-        window_ = std::make_unique<DataEntryWindow>(desk_->context);
+        openWindow();
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
-    void cleanup() {
-        window_.reset();
-        desk_.reset();
-        folder_.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void everyCommandThatLeavesTheSheetAsks_data();
     void everyCommandThatLeavesTheSheetAsks();
@@ -60,10 +55,6 @@ class UnsavedWorkTest : public QObject {
         QVERIFY(window_->isModified());
     }
     void run(const QString& command);
-
-    std::unique_ptr<InTempFolder> folder_;
-    std::unique_ptr<FakeDesktop> desk_;
-    std::unique_ptr<DataEntryWindow> window_;
 };
 
 void UnsavedWorkTest::run(const QString& command) {
