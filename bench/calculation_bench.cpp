@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "calc/calculation_run.h"
-#include "calc/read_number.h"
 #include "calc/row_calculation.h"
+#include "common/read_number.h"
 #include "results/results_table.h"
 #include "results/row_checks.h"
 #include "results/sample_row.h"

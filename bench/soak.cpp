@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/read_number.h"
 #include "cli.h"
+#include "common/read_number.h"
 #include "results/results_layout.h"
 #include "sheet/analysis_file.h"
 #include "sheet/sheet_layout.h"

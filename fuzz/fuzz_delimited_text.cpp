@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "calc/read_number.h"
+#include "common/read_number.h"
 #include "sheet/delimited_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

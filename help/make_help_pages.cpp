@@ -44,11 +44,11 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/batch_input.h"
-#include "calc/constituents.h"
+#include "batch/batch_input.h"
 #include "calc/end_members.h"
 #include "calc/ferric_ratio.h"
 #include "calc/oxyspinel.h"
+#include "common/constituents.h"
 #include "diagrams/diagram_catalogue.h"
 #include "diagrams/diagram_data_files.h"
 #include "diagrams/diagram_fields.h"

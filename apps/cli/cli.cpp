@@ -8,10 +8,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "calc/batch_run.h"
+#include "batch/batch_run.h"
+#include "batch/sheet_import.h"
 #include "calc/calculation_run.h"
 #include "calc/ferric_ratio.h"
-#include "calc/sheet_import.h"
 #include "common/atomic_file.h"
 #include "common/run_files.h"
 #include "common/staged_files.h"

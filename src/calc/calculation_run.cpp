@@ -1,7 +1,7 @@
 #include "calc/calculation_run.h"
 
-#include "calc/read_number.h"
 #include "calc/row_calculation.h"
+#include "common/read_number.h"
 #include "diagrams/diagram_data_files.h"
 #include "results/row_checks.h"
 #include "sheet/analysis_file.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "calc/classification.h"
-#include "calc/constituents.h"
+#include "common/constituents.h"
 
 namespace qarv {
 

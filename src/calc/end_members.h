@@ -25,7 +25,7 @@
 #include <optional>
 #include <string_view>
 
-#include "calc/constituents.h"
+#include "common/constituents.h"
 
 namespace qarv {
 

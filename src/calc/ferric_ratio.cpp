@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "calc/read_number.h"
+#include "common/read_number.h"
 
 namespace qarv {
 

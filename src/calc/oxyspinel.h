@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "calc/classification.h"
-#include "calc/constituents.h"
+#include "common/constituents.h"
 
 namespace qarv {
 

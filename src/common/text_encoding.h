@@ -9,6 +9,14 @@
 
 namespace qarv {
 
+// Appends a code point as UTF-8 (one to four bytes).
+void appendUtf8(std::string& out, char32_t cp);
+
+// The length of the longest start of the text that has at most maxBytes
+// bytes and does not cut a UTF-8 character in two: where a text too long
+// for a cell or a message is cut.
+std::size_t utf8PrefixLength(std::string_view text, std::size_t maxBytes);
+
 // Every byte decodes: the five bytes that Windows-1252 leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the control characters of the same
 // number, so a file survives a load and a save unchanged.

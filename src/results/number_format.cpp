@@ -1,6 +1,6 @@
 #include "results/number_format.h"
 
-#include "calc/read_number.h"
+#include "common/read_number.h"
 #include "results/decimal_digits.h"
 #include "results/shortest_double.h"
 

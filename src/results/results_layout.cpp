@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "calc/constituents.h"
+#include "common/constituents.h"
 
 namespace qarv {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "calc/constituents.h"
 #include "calc/end_members.h"
+#include "common/constituents.h"
 #include "common/run_files.h"
 #include "common/text_cells.h"
 #include "results/number_format.h"

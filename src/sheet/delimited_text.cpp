@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <map>
 
-#include "calc/read_number.h"
+#include "common/read_number.h"
 #include "common/text_encoding.h"
 
 namespace qarv {

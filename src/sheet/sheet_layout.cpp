@@ -1,6 +1,6 @@
 #include "sheet/sheet_layout.h"
 
-#include "calc/constituents.h"
+#include "common/constituents.h"
 
 namespace qarv {
 namespace {

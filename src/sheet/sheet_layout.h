@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "calc/constituents.h"
+#include "common/constituents.h"
 
 namespace qarv {
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/run_errors.h"
+#include "common/text_encoding.h"
 #include "spreadsheet/date_format.h"
 #include "spreadsheet/file_checks.h"
 #include "spreadsheet/workbook_file.h"
@@ -42,19 +43,6 @@ int hexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-void appendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // Strings in a package write characters XML cannot carry as _xHHHH_.

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include "common/run_errors.h"
+#include "common/text_encoding.h"
 #include "spreadsheet/file_checks.h"
 
 namespace qarv {
@@ -65,11 +66,7 @@ void XlsxStreamWriter::text(int row, int column, std::string_view text) {
         fail("more rows than a worksheet holds (" + std::to_string(kMaxRows) + ")");
         return;
     }
-    std::size_t end = std::min(text.size(), kMaxCellTextBytes);
-    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    cellBuffer_.assign(text.substr(0, end));
+    cellBuffer_.assign(text.substr(0, utf8PrefixLength(text, kMaxCellTextBytes)));
     const lxw_error rc =
         worksheet_write_string(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
                                cellBuffer_.c_str(), nullptr);

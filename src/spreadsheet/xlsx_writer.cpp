@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/run_errors.h"
+#include "common/text_encoding.h"
 #include "spreadsheet/file_checks.h"
 #include "spreadsheet/workbook_file.h"
 
@@ -20,9 +21,7 @@ constexpr std::size_t kMaxCellTextBytes = 32767;
 
 std::string cellTextForFile(const std::string& text) {
     if (text.size() <= kMaxCellTextBytes) return text;
-    std::size_t end = kMaxCellTextBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
+    return text.substr(0, utf8PrefixLength(text, kMaxCellTextBytes));
 }
 
 void setMessage(std::string* message, std::string text) {

@@ -21,9 +21,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "batch/sheet_import.h"
 #include "calc/calculation_run.h"
 #include "calc/ferric_ratio.h"
-#include "calc/sheet_import.h"
 #include "sheet/analysis_file.h"
 #include "sheet/grid_editing.h"
 #include "spreadsheet/workbook_import.h"

@@ -262,7 +262,7 @@ TEST_P(OxyspinelReferenceTest, MatchesTheReferenceRecalculationInEveryField) {
 
 INSTANTIATE_TEST_SUITE_P(NaturalAnalyses, OxyspinelReferenceTest,
                          ::testing::ValuesIn(kReferenceCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The relations that tie the recalculated iron pair to the measured FeO:
 // the pair holds the same iron, and the total grows by what the oxygen of
@@ -399,7 +399,7 @@ TEST_P(OxyspinelEndMemberTest, GivesTheIdealFormulaAndName) {
 
 INSTANTIATE_TEST_SUITE_P(IdealCompositions, OxyspinelEndMemberTest,
                          ::testing::ValuesIn(kEndMembers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---------------------------------------------------------------------------
 // One mole of each oxide with one mole of FeO, worked out by hand from the
@@ -473,8 +473,8 @@ TEST_P(OxyspinelOneMoleTest, UsesTheOxidesMassCationsAndOxygens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOxide, OxyspinelOneMoleTest, ::testing::ValuesIn(kOneMole),
-                         [](const auto& info) {
-                             return std::string(kOxides[info.param.oxide].name);
+                         [](const auto& testCase) {
+                             return std::string(kOxides[testCase.param.oxide].name);
                          });
 
 // ---------------------------------------------------------------------------
@@ -646,7 +646,7 @@ TEST_P(OxyspinelBranchTest, SplitsTheValenceStatesByChargeBalance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IronManganeseCobalt, OxyspinelBranchTest, ::testing::ValuesIn(kBranches),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---------------------------------------------------------------------------
 // FeOtot, total iron as FeO: each measured iron oxide counts when it is
@@ -682,7 +682,7 @@ TEST_P(OxyspinelTotalIronTest, ExpressesAllIronAsFeO) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MeasuredIron, OxyspinelTotalIronTest, ::testing::ValuesIn(kTotalIron),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---------------------------------------------------------------------------
 // Na, K and Li count in the normalisation and in the cation total but in
@@ -874,7 +874,7 @@ TEST_P(OxyspinelPeerTest, AgreesWithThePeerProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Georoc, OxyspinelPeerTest, ::testing::ValuesIn(peerData().rows),
-                         [](const auto& info) { return "row" + info.param.id; });
+                         [](const auto& testCase) { return "row" + testCase.param.id; });
 
 // ---------------------------------------------------------------------------
 // Iron is neither made nor lost by the estimate. Over published GEOROC
@@ -962,7 +962,9 @@ TEST(IronConservedData, SliceReadsCompletely) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Georoc, IronConservedTest, ::testing::ValuesIn(ironSlice()),
-                         [](const auto& info) { return "row" + std::to_string(info.index); });
+                         [](const auto& testCase) {
+                             return "row" + std::to_string(testCase.index);
+                         });
 
 // The chromite of the report: S < 3 made 0.06 apfu of Fe2+ out of nothing
 // and tipped the name to chromite; with the iron kept, Mg is dominant.
@@ -1010,8 +1012,8 @@ OxyspinelFormula formulaOf(const ApfuCase& c) {
     return f;
 }
 
-std::string caseName(const ::testing::TestParamInfo<ApfuCase>& info) {
-    return std::string(info.param.name);
+std::string caseName(const ::testing::TestParamInfo<ApfuCase>& testCase) {
+    return std::string(testCase.param.name);
 }
 
 class OxyspinelSpecies23Test : public ::testing::TestWithParam<ApfuCase> {};
@@ -1392,7 +1394,7 @@ INSTANTIATE_TEST_SUITE_P(ChargeSums, OxyspinelSubgroupTest,
                                            SubgroupCase{"R2JustAbove15", 1.51, 1.0, k42},
                                            SubgroupCase{"R2At15AndR3At1", 1.5, 1.0, ""},
                                            SubgroupCase{"NeitherHolds", 0.5, 0.5, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Consecutive rows: each classification starts from empty texts, so a row
 // after a named one shows nothing of it.

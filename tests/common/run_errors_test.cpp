@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{0, nullptr, nullptr}, MessageCase{5, nullptr, nullptr},
         MessageCase{62, nullptr, nullptr}, MessageCase{-53, nullptr, nullptr},
         MessageCase{1004, nullptr, nullptr}, MessageCase{31000, nullptr, nullptr}),
-    [](const testing::TestParamInfo<MessageCase>& info) {
-        const int n = info.param.number;
+    [](const testing::TestParamInfo<MessageCase>& testCase) {
+        const int n = testCase.param.number;
         return n < 0 ? "Minus" + std::to_string(-n) : "Number" + std::to_string(n);
     });
 
@@ -169,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CodeCase{"IoError", std::errc::io_error, 57},
                     CodeCase{"InvalidArgument", std::errc::invalid_argument, 57},
                     CodeCase{"NotSupported", std::errc::not_supported, 57}),
-    [](const testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CodeCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(FileErrorNumber, NoErrorIsZero) {
     EXPECT_EQ(runErrorNumber(std::error_code{}), 0);

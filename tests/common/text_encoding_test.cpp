@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"EncodedSurrogate", "\xED\xA0\x80", "???"},
                       EncodeCase{"BeyondU10FFFF", "\xF4\x90\x80\x80", "????"},
                       EncodeCase{"BytesNeverInUtf8", "\xFE\xFFok", "??ok"}),
-    [](const ::testing::TestParamInfo<EncodeCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EncodeCase>& testCase) { return testCase.param.name; });
 
 // Characters a title shows nothing of are written as escapes in messages
 // and removed where titles are compared; visible text, including letters
@@ -206,6 +206,41 @@ TEST(WideEncoding, IsToldFromTheFirstBytes) {
     for (const auto& [bytes, encoding] : cases) {
         SCOPED_TRACE(encoding);
         EXPECT_EQ(wideEncodingOf(bytes), encoding);
+    }
+}
+
+// Each length of UTF-8 sequence at the first and last code point it holds.
+TEST(Utf8, CodePointsBecomeTheirBytes) {
+    const std::vector<std::pair<char32_t, std::string>> cases = {
+        {U'\0', std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"},  // the euro sign
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F9EA, "\xF0\x9F\xA7\xAA"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& [cp, bytes] : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(cp));
+        std::string out = "x";
+        appendUtf8(out, cp);
+        EXPECT_EQ(out, "x" + bytes);
+    }
+}
+
+// A text is cut before the character that does not fit whole, never inside
+// one: "aé€𝄞" holds characters of 1, 2, 3 and 4 bytes.
+TEST(Utf8, TextsAreCutBetweenCharacters) {
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E";
+    const std::vector<std::pair<std::size_t, std::size_t>> cases = {
+        {0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 3}, {6, 6}, {9, 6}, {10, 10}, {100, 10},
+    };
+    for (const auto& [maxBytes, length] : cases) {
+        SCOPED_TRACE(maxBytes);
+        EXPECT_EQ(utf8PrefixLength(text, maxBytes), length);
     }
 }
 

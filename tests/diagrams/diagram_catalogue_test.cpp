@@ -320,7 +320,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     "(Magnetite, Vuorelainenite, Manganochromite)"},
         CaptionCase{"mnuCuCoNiss", "[1]" + blanks(2) + "Cu - Co - Ni Diagram [F" +
                                        std::string{'\xC3', '\xB6'} + "rster et al. (2019)]"}),
-    [](const testing::TestParamInfo<CaptionCase>& info) { return std::string(info.param.item); });
+    [](const testing::TestParamInfo<CaptionCase>& testCase) {
+        return std::string(testCase.param.item);
+    });
 
 TEST(DiagramCatalogue, SubmenusInMenuOrder) {
     const auto& got = diagramSubmenus();

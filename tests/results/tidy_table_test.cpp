@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/constituents.h"
 #include "calc/end_members.h"
+#include "common/constituents.h"
 #include "results/results_layout.h"
 #include "results/sample_row.h"
 #include "results/tidy_table.h"
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
     Blocks, TidyRows,
     ::testing::Values(Fixture{"Chromite", chromite}, Fixture{"LowTotal", lowTotal},
                       Fixture{"Carrollite", carrollite}, Fixture{"Tyrrellite", tyrrellite}),
-    [](const ::testing::TestParamInfo<Fixture>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Fixture>& testCase) { return testCase.param.name; });
 
 // A block too low to be shown keeps its total and says why in its checks.
 TEST(TidyRows, ABlockNotShownKeepsItsTotalAndItsChecks) {

@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                      s.setColumnCount(60);
                      s.setRowCount(200);
                  }}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EditCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 TEST(EditHistory, AChangeThatChangesNothingIsNotAStep) {
     AnalysisSheet sheet = filledSheet();

@@ -1,4 +1,4 @@
-#include "calc/batch_run.h"
+#include "batch/batch_run.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -13,12 +13,12 @@
 #include <sched.h>
 #endif
 
-#include "calc/batch_input.h"
+#include "batch/batch_input.h"
+#include "batch/sheet_import.h"
 #include "calc/calculation_run.h"
-#include "calc/read_number.h"
 #include "calc/row_calculation.h"
-#include "calc/sheet_import.h"
 #include "common/buffered_file.h"
+#include "common/read_number.h"
 #include "common/staged_files.h"
 #include "common/text_buffer.h"
 #include "common/text_encoding.h"
@@ -120,9 +120,7 @@ class WorksheetSource : public RecordSource {
 
 std::string shortText(std::string text) {
     if (text.size() > kQuotedTextBytes) {
-        std::size_t end = kQuotedTextBytes;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        text.erase(end);
+        text.erase(utf8PrefixLength(text, kQuotedTextBytes));
         text += "...";
     }
     return "\"" + text + "\"";

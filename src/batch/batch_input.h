@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/constituents.h"
 #include "calc/row_calculation.h"
+#include "common/constituents.h"
 #include "sheet/sheet_layout.h"
 
 namespace qarv {

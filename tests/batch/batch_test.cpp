@@ -8,8 +8,8 @@
 #include <map>
 #include <sstream>
 
-#include "calc/batch_input.h"
-#include "calc/batch_run.h"
+#include "batch/batch_input.h"
+#include "batch/batch_run.h"
 #include "calc/calculation_run.h"
 #include "diagrams/diagram_data_files.h"
 #include "file_write_faults.h"

@@ -9,8 +9,8 @@
 #include <limits>
 #include <sstream>
 
-#include "calc/read_number.h"
 #include "calc/row_calculation.h"
+#include "common/read_number.h"
 #include "diagrams/diagram_data_files.h"
 #include "results/sample_row.h"
 #include "test_support.h"

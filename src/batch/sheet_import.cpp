@@ -1,4 +1,4 @@
-#include "calc/sheet_import.h"
+#include "batch/sheet_import.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "calc/read_number.h"
+#include "common/read_number.h"
 
 namespace {
 

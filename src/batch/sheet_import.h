@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/batch_input.h"
+#include "batch/batch_input.h"
 #include "sheet/analysis_sheet.h"
 #include "sheet/delimited_text.h"
 #include "spreadsheet/workbook.h"

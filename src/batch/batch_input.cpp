@@ -1,4 +1,4 @@
-#include "calc/batch_input.h"
+#include "batch/batch_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "calc/ferric_ratio.h"
-#include "calc/read_number.h"
+#include "common/read_number.h"
 #include "common/text_encoding.h"
 #include "spreadsheet/workbook_import.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/sheet_import.h"
+#include "batch/sheet_import.h"
 #include "sheet/analysis_file.h"
 #include "test_support.h"
 
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{200, kOxySampleColumn, "C200"}, {1, kOxySampleColumn, "C1"}},
                    "",
                    "more analyses follow than the sheet's 200 rows hold and were not loaded"}),
-    [](const ::testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ImportCase>& testCase) { return testCase.param.name; });
 
 }  // namespace
 }  // namespace qarv

@@ -1,4 +1,4 @@
-#include "calc/read_number.h"
+#include "common/read_number.h"
 
 #include <charconv>
 #include <cmath>
