@@ -59,20 +59,10 @@ struct PrintItem {
 };
 std::string printZoneLine(const std::vector<PrintItem>& items);
 
-// A plain value's text, formatted once per row.
-struct DiagramPlainText {
-    double (*plain)(const RowResults&) = nullptr;
-    std::string text;
-    bool negative = false;
-};
-
 // The lines of some rows for each file, composed apart from the files: what
 // a batch's workers make for a piece of the run, to be written in order.
 struct DiagramLines {
     std::vector<TextBuffer> files;  // index = position in diagramDataFiles()
-    // The plain values of the row being composed, kept so their texts'
-    // storage serves every row.
-    std::array<DiagramPlainText, 16> plainTexts;
     // Empties every file's lines, keeping their storage.
     void clear();
 };

@@ -89,10 +89,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "Tr\xFCstedtite-\xDF x\r\n"},
         LineCase{"EuroSignIsOneByte", {{"€-12"}, {"€"}}, "\x80-12" + blanks(10) + "\x80\r\n"},
         LineCase{"CharacterOutsideTheCodePage", {{"Ω"}, {"x"}}, "?" + blanks(13) + "x\r\n"},
+        // Longer than any line the program writes: nothing is cut or dropped.
+        LineCase{"LongNameThenTenItems",
+                 {{std::string(2000, 'n')},
+                  {"x"},
+                  {"x"},
+                  {"x"},
+                  {"x"},
+                  {"x"},
+                  {"x"},
+                  {"x"},
+                  {"x"},
+                  {"x"},
+                  {"x"}},
+                 [] {
+                     std::string want = std::string(2000, 'n') + blanks(2) + "x";
+                     for (int i = 0; i < 9; ++i) want += blanks(13) + "x";
+                     return want + "\r\n";
+                 }()},
         LineCase{"HeaderOfMgFeCrAl100",
                  {{"SampleNo"}, {"Mg/(Mg+Fe2)"}, {"Cr/(Cr+Al)"}},
                  "SampleNo" + blanks(6) + "Mg/(Mg+Fe2)" + blanks(3) + "Cr/(Cr+Al)\r\n"}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LineCase>& testCase) { return testCase.param.name; });
 
 // ---------------------------------------------------------------------------
 // A row whose every diagram value has its own recognisable text.
@@ -883,7 +901,7 @@ INSTANTIATE_TEST_SUITE_P(
                       r.oxy.crOverCrAlTimes100 = 0;
                   },
                   kUs, true}),
-    [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RangeCase>& testCase) { return testCase.param.name; });
 
 TEST(DiagramFilters, ATextThatReadsAsANumberOnlyUpToTheGroupCharacterIsNotTakenForIt) {
     // "35,400" with "," grouping is 35400, not 35.
