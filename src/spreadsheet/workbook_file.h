@@ -173,15 +173,4 @@ WorkbookReadResult readXlsFile(const std::filesystem::path& path,
 int writeXlsxFile(const Workbook& book, const std::filesystem::path& path,
                   std::string* message = nullptr);
 
-// Writes the workbook as a BIFF8 .xls in the same way: under a temporary
-// name beside the target, renamed onto it when complete, the target
-// untouched on failure. Text cells are written as shared strings (cut at
-// 32767 UTF-16 units), number cells as doubles in their number format, the
-// active sheet as the current tab. A workbook without sheets gets one empty
-// sheet "Sheet1"; a bad or repeated sheet name, or a cell beyond 65536 rows
-// or 256 columns, is refused. Returns 0 or a run-time error number; message
-// says why.
-int writeXlsFile(const Workbook& book, const std::filesystem::path& path,
-                 std::string* message = nullptr);
-
 }  // namespace qarv

@@ -1,13 +1,15 @@
 #pragma once
-// The .xls file's insides shared by the writer, the reader and the tests (not
-// part of the module's interface): a BIFF8 workbook stream held as the stream
-// "Workbook" of an OLE2 compound file.
+// The .xls file's insides shared by the reader and the tests (not part of the
+// module's interface): a BIFF8 workbook stream held as the stream "Workbook"
+// of an OLE2 compound file.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "spreadsheet/workbook.h"
 
@@ -27,16 +29,46 @@ inline constexpr unsigned kBiffWorksheetKind = 0x0010;
 // The longest body of one record; longer contents go on in CONTINUE records.
 inline constexpr std::size_t kBiffMaxRecordBody = 8224;
 
-// The BIFF8 workbook stream of the book: text cells as shared strings,
-// number cells as doubles in their number format, the active sheet in
-// WINDOW1 and in the sheets' WINDOW2. False with a message for a book an .xls
-// cannot hold (a bad sheet name, a cell beyond 65536 rows or 256 columns).
-bool biffWorkbookStream(const Workbook& book, std::string& stream, std::string& message);
+// Little-endian fields and records, as compound files and BIFF8 streams
+// lay them down.
+class BiffBytes {
+  public:
+    void u8(unsigned v) { data.push_back(static_cast<char>(v & 0xFF)); }
+    void u16(unsigned v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void f64(double v) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        u32(static_cast<std::uint32_t>(bits));
+        u32(static_cast<std::uint32_t>(bits >> 32));
+    }
+    void units(const std::u16string& s) {
+        for (char16_t c : s) u16(c);
+    }
+    void raw(const std::string& s) { data += s; }
+    void record(unsigned type, const std::string& body) {
+        u16(type);
+        u16(static_cast<unsigned>(body.size()));
+        raw(body);
+    }
+    std::string data;
+};
 
 // A version-3 compound file (512-byte sectors) whose only stream is
 // "Workbook". Streams shorter than the mini-stream cutoff are padded to it,
 // so that every stream lives in ordinary sectors.
 std::string compoundFileWithWorkbook(std::string stream);
+
+// One 128-byte entry of a compound file's directory (name at most 31
+// characters; type 5 the root, 2 a stream, 0 unused), without siblings.
+std::string compoundDirectoryEntry(std::u16string_view name, unsigned type, std::uint32_t child,
+                                   std::uint32_t start, std::uint32_t size);
 
 // What the workbook globals of an .xls file say about its sheet tabs.
 struct XlsSheetTabs {

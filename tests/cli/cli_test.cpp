@@ -21,6 +21,7 @@
 #include "spreadsheet/workbook_file.h"
 #include "test_config.h"
 #include "test_support.h"
+#include "xls_test_writer.h"
 
 namespace qarv {
 namespace {

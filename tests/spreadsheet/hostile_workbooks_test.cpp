@@ -18,6 +18,7 @@
 #include "spreadsheet/xls_format.h"
 #include "test_config.h"
 #include "test_support.h"
+#include "xls_test_writer.h"
 
 namespace qarv {
 namespace {

@@ -11,6 +11,7 @@
 #include "common/run_errors.h"
 #include "spreadsheet/workbook_file.h"
 #include "test_support.h"
+#include "xls_test_writer.h"
 
 namespace qarv {
 namespace {

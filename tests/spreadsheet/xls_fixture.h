@@ -1,7 +1,7 @@
 #pragma once
 // A BIFF8 workbook stream built by hand, with what files from other writers
 // hold and the module's own writer does not: 8-bit strings, integer (RK)
-// cells and no WINDOW1 record. The module's compound-file writer puts it in a
+// cells and no WINDOW1 record. The module's compound-file maker puts it in a
 // file; compoundFileWithMiniStream() puts a small stream where other writers
 // do, in the mini stream.
 
@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "spreadsheet/xls_format.h"
 
 namespace qarv::test {
 
@@ -25,31 +27,7 @@ struct XlsSheet {
     std::vector<XlsCell> cells;
 };
 
-class ByteWriter {
-  public:
-    void u8(unsigned v) { bytes.push_back(static_cast<char>(v & 0xFF)); }
-    void u16(unsigned v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(std::uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    }
-    void f64(double v) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        u32(static_cast<std::uint32_t>(bits));
-        u32(static_cast<std::uint32_t>(bits >> 32));
-    }
-    void raw(const std::string& s) { bytes += s; }
-    void record(unsigned type, const std::string& body) {
-        u16(type);
-        u16(static_cast<unsigned>(body.size()));
-        raw(body);
-    }
-    std::string bytes;
-};
+using ByteWriter = detail::BiffBytes;
 
 inline std::string biffWorkbookStream(const std::vector<XlsSheet>& sheets) {
     std::vector<std::string> strings;
@@ -65,7 +43,7 @@ inline std::string biffWorkbookStream(const std::vector<XlsSheet>& sheets) {
         b.u16(0x07CC);
         b.u32(0);
         b.u32(0x06);
-        return b.bytes;
+        return b.data;
     };
     // The globals up to the sheet records, whose offsets depend on their size.
     const auto globals = [&](const std::vector<std::uint32_t>& offsets) {
@@ -73,7 +51,7 @@ inline std::string biffWorkbookStream(const std::vector<XlsSheet>& sheets) {
         g.record(0x0809, bof(0x0005));
         ByteWriter codepage;
         codepage.u16(0x04B0);
-        g.record(0x0042, codepage.bytes);
+        g.record(0x0042, codepage.data);
         for (std::size_t i = 0; i < sheets.size(); ++i) {
             ByteWriter bs;
             bs.u32(offsets.empty() ? 0 : offsets[i]);
@@ -82,7 +60,7 @@ inline std::string biffWorkbookStream(const std::vector<XlsSheet>& sheets) {
             bs.u8(static_cast<unsigned>(sheets[i].name.size()));
             bs.u8(0);  // 8-bit characters
             bs.raw(sheets[i].name);
-            g.record(0x0085, bs.bytes);
+            g.record(0x0085, bs.data);
         }
         ByteWriter sst;
         sst.u32(static_cast<std::uint32_t>(strings.size()));
@@ -92,9 +70,9 @@ inline std::string biffWorkbookStream(const std::vector<XlsSheet>& sheets) {
             sst.u8(0);
             sst.raw(s);
         }
-        g.record(0x00FC, sst.bytes);
+        g.record(0x00FC, sst.data);
         g.record(0x000A, "");
-        return g.bytes;
+        return g.data;
     };
 
     std::vector<std::string> sheetStreams;
@@ -113,7 +91,7 @@ inline std::string biffWorkbookStream(const std::vector<XlsSheet>& sheets) {
         dim.u16(0);
         dim.u16(static_cast<unsigned>(lastColumn));
         dim.u16(0);
-        s.record(0x0200, dim.bytes);
+        s.record(0x0200, dim.data);
         for (const auto& cell : sheet.cells) {
             ByteWriter c;
             c.u16(static_cast<unsigned>(cell.row));
@@ -122,22 +100,22 @@ inline std::string biffWorkbookStream(const std::vector<XlsSheet>& sheets) {
             switch (cell.kind) {
                 case XlsCell::Kind::Text:
                     c.u32(static_cast<std::uint32_t>(stringIndex++));
-                    s.record(0x00FD, c.bytes);
+                    s.record(0x00FD, c.data);
                     break;
                 case XlsCell::Kind::Integer:
                     c.u32(
                         (static_cast<std::uint32_t>(static_cast<std::int32_t>(cell.number)) << 2) |
                         2u);
-                    s.record(0x027E, c.bytes);
+                    s.record(0x027E, c.data);
                     break;
                 case XlsCell::Kind::Double:
                     c.f64(cell.number);
-                    s.record(0x0203, c.bytes);
+                    s.record(0x0203, c.data);
                     break;
             }
         }
         s.record(0x000A, "");
-        sheetStreams.push_back(s.bytes);
+        sheetStreams.push_back(s.data);
     }
     std::vector<std::uint32_t> offsets;
     std::uint32_t at = static_cast<std::uint32_t>(globals({}).size());
@@ -187,35 +165,19 @@ inline std::string compoundFileWithMiniStream(std::string stream) {
     fat.u32(kEnd);
     for (std::size_t i = 0; i < sectors; ++i)
         fat.u32(i + 1 == sectors ? kEnd : static_cast<std::uint32_t>(4 + i));
-    while (fat.bytes.size() < 512) fat.u32(kFree);
+    while (fat.data.size() < 512) fat.u32(kFree);
     ByteWriter miniFat;
     for (std::size_t i = 0; i < miniSectors; ++i)
         miniFat.u32(i + 1 == miniSectors ? kEnd : static_cast<std::uint32_t>(i + 1));
-    while (miniFat.bytes.size() < 512) miniFat.u32(kFree);
+    while (miniFat.data.size() < 512) miniFat.u32(kFree);
 
-    const auto entry = [](const std::string& name, unsigned type, std::uint32_t child,
-                          std::uint32_t start, std::uint32_t size) {
-        ByteWriter e;
-        for (char c : name) e.u16(static_cast<unsigned char>(c));
-        e.raw(std::string(64 - 2 * name.size(), '\0'));
-        e.u16(name.empty() ? 0 : static_cast<unsigned>(2 * name.size() + 2));
-        e.u8(type);
-        e.u8(1);
-        e.u32(kFree);
-        e.u32(kFree);
-        e.u32(child);
-        e.raw(std::string(16 + 4 + 16, '\0'));
-        e.u32(start);
-        e.u32(size);
-        e.u32(0);
-        return e.bytes;
-    };
+    using detail::compoundDirectoryEntry;
     const std::string directory =
-        entry("Root Entry", 5, 1, 3, static_cast<std::uint32_t>(stream.size())) +
-        entry("Workbook", 2, kFree, 0, static_cast<std::uint32_t>(streamSize)) +
-        entry("", 0, kFree, 0, 0) + entry("", 0, kFree, 0, 0);
+        compoundDirectoryEntry(u"Root Entry", 5, 1, 3, static_cast<std::uint32_t>(stream.size())) +
+        compoundDirectoryEntry(u"Workbook", 2, kFree, 0, static_cast<std::uint32_t>(streamSize)) +
+        compoundDirectoryEntry(u"", 0, kFree, 0, 0) + compoundDirectoryEntry(u"", 0, kFree, 0, 0);
     stream.resize(sectors * 512, '\0');
-    return h.bytes + fat.bytes + directory + miniFat.bytes + stream;
+    return h.data + fat.data + directory + miniFat.data + stream;
 }
 
 }  // namespace qarv::test

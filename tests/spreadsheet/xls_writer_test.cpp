@@ -8,6 +8,7 @@
 #include "spreadsheet/xls_fixture.h"
 #include "spreadsheet/xls_format.h"
 #include "test_support.h"
+#include "xls_test_writer.h"
 
 namespace qarv {
 namespace {

@@ -1,6 +1,7 @@
-// .xls writing: the BIFF8 workbook stream is built in memory, put into a
-// compound file and written under a temporary name beside the target, which
-// is renamed onto the target when the file is complete.
+// The tests' .xls writer: the BIFF8 workbook stream is built in memory, put
+// into the compound file the reader also makes, and written under a
+// temporary name beside the target, which is renamed onto the target when
+// the file is complete.
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "spreadsheet/file_checks.h"
 #include "spreadsheet/workbook_file.h"
 #include "spreadsheet/xls_format.h"
+#include "xls_test_writer.h"
 
 namespace qarv {
 namespace detail {
@@ -25,35 +27,6 @@ constexpr std::size_t kMaxCellTextUnits = 32767;  // UTF-16 code units
 constexpr std::size_t kMaxSheetNameUnits = 31;
 constexpr unsigned kFirstCustomFormat = 164;
 constexpr unsigned kStyleXfCount = 15;  // then the default cell format, 15
-
-class Bytes {
-  public:
-    void u8(unsigned v) { data.push_back(static_cast<char>(v & 0xFF)); }
-    void u16(unsigned v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(std::uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    }
-    void f64(double v) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        u32(static_cast<std::uint32_t>(bits));
-        u32(static_cast<std::uint32_t>(bits >> 32));
-    }
-    void units(const std::u16string& s) {
-        for (char16_t c : s) u16(c);
-    }
-    void raw(const std::string& s) { data += s; }
-    void record(unsigned type, const std::string& body) {
-        u16(type);
-        u16(static_cast<unsigned>(body.size()));
-        raw(body);
-    }
-    std::string data;
-};
 
 // UTF-8 to UTF-16; bytes that are no UTF-8 become U+FFFD.
 std::u16string utf16(const std::string& text) {
@@ -107,7 +80,7 @@ std::u16string cutUnits(std::u16string s, std::size_t n) {
 
 // A string with a 16-bit length, always as UTF-16 (flags 1).
 std::string longString(const std::u16string& s) {
-    Bytes b;
+    BiffBytes b;
     b.u16(static_cast<unsigned>(s.size()));
     b.u8(1);
     b.units(s);
@@ -116,7 +89,7 @@ std::string longString(const std::u16string& s) {
 
 // A string with an 8-bit length.
 std::string shortString(const std::u16string& s) {
-    Bytes b;
+    BiffBytes b;
     b.u8(static_cast<unsigned>(s.size()));
     b.u8(1);
     b.units(s);
@@ -124,7 +97,7 @@ std::string shortString(const std::u16string& s) {
 }
 
 std::string bof(unsigned kind) {
-    Bytes b;
+    BiffBytes b;
     b.u16(0x0600);  // BIFF8
     b.u16(kind);
     b.u16(0x0DBB);  // build
@@ -135,7 +108,7 @@ std::string bof(unsigned kind) {
 }
 
 std::string font() {
-    Bytes b;
+    BiffBytes b;
     b.u16(200);     // 10 points
     b.u16(0);       // plain
     b.u16(0x7FFF);  // automatic colour
@@ -150,7 +123,7 @@ std::string font() {
 }
 
 std::string xf(unsigned formatIndex, bool style) {
-    Bytes b;
+    BiffBytes b;
     b.u16(0);  // font
     b.u16(formatIndex);
     b.u16(style ? 0xFFF5 : 0x0001);  // locked; a style has no parent
@@ -179,15 +152,15 @@ std::u16string foldedName(std::u16string name) {
 // The shared strings in CONTINUE records where they outgrow one record. A
 // string's length and flags stay in one record; its characters may go on in
 // the next, which then starts with the flags again.
-void sharedStrings(Bytes& out, const std::vector<std::u16string>& strings, std::size_t uses) {
+void sharedStrings(BiffBytes& out, const std::vector<std::u16string>& strings, std::size_t uses) {
     std::vector<std::string> bodies(1);
-    Bytes head;
+    BiffBytes head;
     head.u32(static_cast<std::uint32_t>(uses));
     head.u32(static_cast<std::uint32_t>(strings.size()));
     bodies.back() = head.data;
     for (const auto& s : strings) {
         if (bodies.back().size() + 3 > kBiffMaxRecordBody) bodies.emplace_back();
-        Bytes h;
+        BiffBytes h;
         h.u16(static_cast<unsigned>(s.size()));
         h.u8(1);
         bodies.back() += h.data;
@@ -199,7 +172,7 @@ void sharedStrings(Bytes& out, const std::vector<std::u16string>& strings, std::
                 continue;
             }
             const std::size_t n = std::min(room, s.size() - done);
-            Bytes chars;
+            BiffBytes chars;
             chars.units(s.substr(done, n));
             bodies.back() += chars.data;
             done += n;
@@ -265,7 +238,7 @@ bool biffWorkbookStream(const Workbook& source, std::string& stream, std::string
     std::vector<std::string> sheetStreams;
     for (std::size_t i = 0; i < book.sheets.size(); ++i) {
         const Worksheet& sheet = book.sheets[i];
-        Bytes s;
+        BiffBytes s;
         s.record(kBiffBof, bof(0x0010));
         int firstRow = kXlsMaxRows, lastRow = 0, firstColumn = kXlsMaxColumns, lastColumn = 0;
         for (const auto& [at, cell] : sheet.cells) {
@@ -276,7 +249,7 @@ bool biffWorkbookStream(const Workbook& source, std::string& stream, std::string
             lastColumn = std::max(lastColumn, at.second);
         }
         if (lastRow == 0) firstRow = firstColumn = 0;
-        Bytes dimensions;
+        BiffBytes dimensions;
         dimensions.u32(static_cast<std::uint32_t>(firstRow));
         dimensions.u32(static_cast<std::uint32_t>(lastRow));
         dimensions.u16(static_cast<unsigned>(firstColumn));
@@ -284,7 +257,7 @@ bool biffWorkbookStream(const Workbook& source, std::string& stream, std::string
         dimensions.u16(0);
         s.record(0x0200, dimensions.data);
         for (const auto& [at, cell] : sheet.cells) {
-            Bytes c;
+            BiffBytes c;
             c.u16(static_cast<unsigned>(at.first - 1));
             c.u16(static_cast<unsigned>(at.second - 1));
             if (cell.kind == Cell::Kind::Number) {
@@ -297,7 +270,7 @@ bool biffWorkbookStream(const Workbook& source, std::string& stream, std::string
                 s.record(0x00FD, c.data);
             }
         }
-        Bytes window2;
+        BiffBytes window2;
         // Grid, headers, zeros, automatic grid colour, outline symbols; the
         // active sheet is also selected and shown.
         window2.u16(i == active ? 0x06B6 : 0x00B6);
@@ -315,12 +288,12 @@ bool biffWorkbookStream(const Workbook& source, std::string& stream, std::string
 
     // The globals up to the sheet records, whose offsets depend on their size.
     const auto globals = [&](const std::vector<std::uint32_t>& offsets) {
-        Bytes g;
+        BiffBytes g;
         g.record(kBiffBof, bof(0x0005));
-        Bytes codepage;
+        BiffBytes codepage;
         codepage.u16(1200);  // UTF-16
         g.record(0x0042, codepage.data);
-        Bytes window1;
+        BiffBytes window1;
         window1.u16(0);
         window1.u16(0);
         window1.u16(0x4000);
@@ -334,7 +307,7 @@ bool biffWorkbookStream(const Workbook& source, std::string& stream, std::string
         for (int f = 0; f < 5; ++f)
             if (f != 4) g.record(0x0031, font());  // font 4 does not exist
         for (std::size_t f = 0; f < formats.size(); ++f) {
-            Bytes format;
+            BiffBytes format;
             format.u16(kFirstCustomFormat + static_cast<unsigned>(f));
             format.raw(longString(cutUnits(utf16(formats[f]), 255)));
             g.record(0x041E, format.data);
@@ -343,13 +316,13 @@ bool biffWorkbookStream(const Workbook& source, std::string& stream, std::string
         g.record(0x00E0, xf(0, false));
         for (std::size_t f = 0; f < formats.size(); ++f)
             g.record(0x00E0, xf(kFirstCustomFormat + static_cast<unsigned>(f), false));
-        Bytes style;  // the built-in Normal style
+        BiffBytes style;  // the built-in Normal style
         style.u16(0x8000);
         style.u8(0);
         style.u8(0xFF);
         g.record(0x0293, style.data);
         for (std::size_t i = 0; i < names.size(); ++i) {
-            Bytes sheet;
+            BiffBytes sheet;
             sheet.u32(offsets.empty() ? 0 : offsets[i]);
             sheet.u8(0);  // visible
             sheet.u8(0);  // worksheet
@@ -373,93 +346,6 @@ bool biffWorkbookStream(const Workbook& source, std::string& stream, std::string
     stream = globals(offsets);
     for (const auto& s : sheetStreams) stream += s;
     return true;
-}
-
-std::string compoundFileWithWorkbook(std::string stream) {
-    constexpr std::uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD,
-                            kDifatSector = 0xFFFFFFFC, kNone = 0xFFFFFFFF;
-    constexpr std::size_t kSector = 512, kIdsPerSector = kSector / 4, kHeaderFatIds = 109;
-    if (stream.size() < 4096) stream.resize(4096, '\0');
-    const std::size_t streamBytes = stream.size();
-    const std::size_t streamSectors = (streamBytes + kSector - 1) / kSector;
-    stream.resize(streamSectors * kSector, '\0');
-
-    // FAT sectors enough for every sector, themselves and the DIFAT included.
-    std::size_t fatSectors = 1, difatSectors = 0;
-    for (;;) {
-        difatSectors = fatSectors > kHeaderFatIds
-                           ? (fatSectors - kHeaderFatIds + kIdsPerSector - 2) / (kIdsPerSector - 1)
-                           : 0;
-        const std::size_t total = difatSectors + fatSectors + 1 + streamSectors;
-        if (fatSectors * kIdsPerSector >= total) break;
-        ++fatSectors;
-    }
-    // Layout: DIFAT sectors, FAT sectors, the directory, the stream.
-    const auto firstFat = static_cast<std::uint32_t>(difatSectors);
-    const auto directorySector = static_cast<std::uint32_t>(difatSectors + fatSectors);
-    const std::uint32_t firstStreamSector = directorySector + 1;
-
-    Bytes h;
-    h.raw(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    h.raw(std::string(16, '\0'));
-    h.u16(0x003E);
-    h.u16(0x0003);
-    h.u16(0xFFFE);
-    h.u16(9);  // 512-byte sectors
-    h.u16(6);  // 64-byte mini sectors
-    h.raw(std::string(6, '\0'));
-    h.u32(0);  // directory sectors (always 0 in version 3)
-    h.u32(static_cast<std::uint32_t>(fatSectors));
-    h.u32(directorySector);
-    h.u32(0);     // transaction
-    h.u32(4096);  // mini-stream cutoff
-    h.u32(kEnd);  // no mini FAT
-    h.u32(0);
-    h.u32(difatSectors ? 0 : kEnd);
-    h.u32(static_cast<std::uint32_t>(difatSectors));
-    for (std::size_t i = 0; i < kHeaderFatIds; ++i)
-        h.u32(i < fatSectors ? firstFat + static_cast<std::uint32_t>(i) : kFree);
-
-    Bytes difat;
-    for (std::size_t d = 0; d < difatSectors; ++d) {
-        for (std::size_t k = 0; k < kIdsPerSector - 1; ++k) {
-            const std::size_t fat = kHeaderFatIds + d * (kIdsPerSector - 1) + k;
-            difat.u32(fat < fatSectors ? firstFat + static_cast<std::uint32_t>(fat) : kFree);
-        }
-        difat.u32(d + 1 < difatSectors ? static_cast<std::uint32_t>(d + 1) : kEnd);
-    }
-
-    Bytes fat;
-    for (std::size_t d = 0; d < difatSectors; ++d) fat.u32(kDifatSector);
-    for (std::size_t f = 0; f < fatSectors; ++f) fat.u32(kFatSector);
-    fat.u32(kEnd);  // the directory
-    for (std::size_t i = 0; i < streamSectors; ++i)
-        fat.u32(i + 1 == streamSectors ? kEnd
-                                       : firstStreamSector + static_cast<std::uint32_t>(i) + 1);
-    while (fat.data.size() < fatSectors * kSector) fat.u32(kFree);
-
-    const auto entry = [](const std::u16string& name, unsigned type, std::uint32_t child,
-                          std::uint32_t start, std::uint32_t size) {
-        Bytes e;
-        e.units(name);
-        e.raw(std::string(64 - 2 * name.size(), '\0'));
-        e.u16(name.empty() ? 0 : static_cast<unsigned>(2 * name.size() + 2));
-        e.u8(type);
-        e.u8(1);  // black
-        e.u32(kNone);
-        e.u32(kNone);
-        e.u32(child);
-        e.raw(std::string(16 + 4 + 16, '\0'));
-        e.u32(start);
-        e.u32(size);
-        e.u32(0);
-        return e.data;
-    };
-    const std::string directory =
-        entry(u"Root Entry", 5, 1, kEnd, 0) +
-        entry(u"Workbook", 2, kNone, firstStreamSector, static_cast<std::uint32_t>(streamBytes)) +
-        entry(u"", 0, kNone, 0, 0) + entry(u"", 0, kNone, 0, 0);
-    return h.data + difat.data + fat.data + directory + stream;
 }
 
 }  // namespace detail
