@@ -300,10 +300,7 @@ void GrapherWindow::fieldSetsToggled() {
         for (const SceneLayer& layer : scene.layers) {
             if (layer.name != name) continue;
             QPainter painter(&swatch);
-            const std::string_view colour = fieldColour(layer.colour);
-            painter.setPen(QPen(
-                QColor(QString::fromLatin1(colour.data(), static_cast<qsizetype>(colour.size()))),
-                3));
+            painter.setPen(fieldLayerPen(layer.colour, 3));
             painter.drawLine(1, 6, 21, 6);
             break;
         }

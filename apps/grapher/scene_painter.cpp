@@ -45,7 +45,10 @@ QColor layerColour(const PlotScene& scene, int layer) {
 
 // As the SVG draws them: the outer (90 %) contours dashed and thinner.
 QPen fieldPen(const PlotScene& scene, int layer, int contour) {
-    QPen pen(layerColour(scene, layer), 1.4);
+    const int colour = layer >= 0 && static_cast<std::size_t>(layer) < scene.layers.size()
+                           ? scene.layers[static_cast<std::size_t>(layer)].colour
+                           : 0;
+    QPen pen = fieldLayerPen(colour, 1.4);
     pen.setJoinStyle(Qt::RoundJoin);
     if (contour >= 90) {
         pen.setWidthF(1.0);
@@ -110,6 +113,20 @@ void paintMarker(QPainter& painter, const ScenePoint& at, bool hollow) {
 }
 
 }  // namespace
+
+QPen fieldLayerPen(int colour, qreal width) {
+    const std::string_view hex = fieldColour(colour);
+    QPen pen(QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size()))), width);
+    const QString dashes = QString::fromLatin1(fieldDashes(colour));
+    if (!dashes.isEmpty()) {
+        // Qt counts dashes in pen widths, SVG in drawing units.
+        QList<qreal> pattern;
+        for (const QString& length : dashes.split(QLatin1Char(' ')))
+            pattern.push_back(length.toDouble() / width);
+        pen.setDashPattern(pattern);
+    }
+    return pen;
+}
 
 void paintScene(QPainter& painter, const PlotScene& scene) {
     painter.save();

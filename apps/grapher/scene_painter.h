@@ -1,6 +1,7 @@
 #pragma once
 // Paints a diagram scene with QPainter, and writes it to PNG, SVG or PDF.
 
+#include <QPen>
 #include <QString>
 
 #include "diagrams/diagram_export.h"
@@ -12,6 +13,10 @@ namespace qarv::grapher {
 
 // Paints the scene in its own units; the caller sets up any scaling.
 void paintScene(QPainter& painter, const PlotScene& scene);
+
+// A field layer's pen at that width: its colour, and its dash pattern as the
+// SVG draws it (fieldDashes, scaled to the pen's width).
+QPen fieldLayerPen(int colour, qreal width);
 
 // Pictures, and the field-membership table (written by the command line).
 enum class ExportFormat { Png, Svg, Pdf, Tsv, Csv, Unknown };

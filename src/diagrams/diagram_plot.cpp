@@ -187,9 +187,10 @@ std::vector<SceneLayer> layersOf(const DiagramTemplate& t) {
     for (std::size_t i = 0; i < t.panels.size(); ++i) {
         for (const FieldSet& set : t.panels[i].fieldSets) {
             if (!set.shown) continue;
+            // The set's place among the shown ones: its colour, and beyond
+            // the palette its dashes.
             const int n = static_cast<int>(layers.size());
-            layers.push_back({set.name, set.origin, static_cast<int>(i),
-                              n % static_cast<int>(std::size(kFieldPalette))});
+            layers.push_back({set.name, set.origin, static_cast<int>(i), n});
         }
     }
     return layers;
@@ -821,6 +822,14 @@ std::string_view fieldColour(int colour) {
     return kFieldPalette[static_cast<std::size_t>(((colour % n) + n) % n)];
 }
 
+std::string_view fieldDashes(int colour) {
+    constexpr std::string_view kPatterns[] = {"", "7 3.5", "1.4 2.8", "7 2.8 1.4 2.8"};
+    const auto n = static_cast<int>(std::size(kFieldPalette));
+    const auto cycles = static_cast<int>(std::size(kPatterns));
+    const int cycle = (((colour >= 0 ? colour : -colour) / n) % cycles);
+    return kPatterns[static_cast<std::size_t>(cycle)];
+}
+
 namespace {
 
 // The height at which a diagram takes the whole width: a binary plot area
@@ -951,6 +960,8 @@ std::string writeSvg(const PlotScene& s) {
                 if (!s.layers.empty()) {
                     out += " data-name=\"" + xmlEscaped(s.layers[layer].name) + "\" stroke=\"" +
                            std::string(fieldColour(s.layers[layer].colour)) + "\"";
+                    const std::string_view dashes = fieldDashes(s.layers[layer].colour);
+                    if (!dashes.empty()) out += " stroke-dasharray=\"" + std::string(dashes) + "\"";
                 } else {
                     out += " stroke=\"" + std::string(fieldColour(0)) + "\"";
                 }
@@ -1010,19 +1021,22 @@ std::string writeSvg(const PlotScene& s) {
         for (const LegendEntry& e : s.legend) {
             const double y = e.at.y;
             if (e.symbol == LegendSymbol::Layer) {
-                const std::string colour =
+                const int layerColour =
                     e.layer >= 0 && static_cast<std::size_t>(e.layer) < s.layers.size()
-                        ? std::string(
-                              fieldColour(s.layers[static_cast<std::size_t>(e.layer)].colour))
-                        : std::string(fieldColour(0));
+                        ? s.layers[static_cast<std::size_t>(e.layer)].colour
+                        : 0;
+                const std::string_view dashes = fieldDashes(layerColour);
                 out += "<line x1=\"" + coord(e.at.x) + "\" y1=\"" + coord(y) + "\" x2=\"" +
                        coord(e.at.x + kLegendSwatch) + "\" y2=\"" + coord(y) + "\" stroke=\"" +
-                       colour + "\" stroke-width=\"1.4\"/>\n";
+                       std::string(fieldColour(layerColour)) + "\" stroke-width=\"1.4\"";
+                if (!dashes.empty()) out += " stroke-dasharray=\"" + std::string(dashes) + "\"";
+                out += "/>\n";
                 if (e.contours) {
                     const double x = e.at.x + kLegendSwatch + kLegendSwatchGap;
                     out += "<line x1=\"" + coord(x) + "\" y1=\"" + coord(y) + "\" x2=\"" +
                            coord(x + kLegendSwatch) + "\" y2=\"" + coord(y) + "\" stroke=\"" +
-                           colour + "\" stroke-width=\"1\" stroke-dasharray=\"5 3\"/>\n";
+                           std::string(fieldColour(layerColour)) +
+                           "\" stroke-width=\"1\" stroke-dasharray=\"5 3\"/>\n";
                 }
             } else if (e.symbol != LegendSymbol::More) {
                 out += "<circle cx=\"" + coord(e.at.x + kMarkerRadius + 1) + "\" cy=\"" + coord(y) +

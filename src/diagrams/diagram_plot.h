@@ -41,7 +41,7 @@ struct SceneLayer {
     std::string name;
     FieldOrigin origin = FieldOrigin::Published;
     int panel = 0;
-    int colour = 0;  // index into the field palette
+    int colour = 0;  // the set's place among those shown: fieldColour, fieldDashes
 };
 
 enum class TextRole {
@@ -152,8 +152,15 @@ std::string sampleCount(std::size_t n);
 // The template with its field sets shown or hidden as the options choose.
 DiagramTemplate withChosenFieldSets(const DiagramTemplate& diagram, const PlotOptions& options);
 
-// The colour of a field layer, as "#rrggbb".
+// The colour of a field layer, as "#rrggbb". The palette has eight colours;
+// the sets shown beyond them take the colours again with a dash pattern of
+// their own (fieldDashes), so that up to 32 sets shown together stay apart.
 std::string_view fieldColour(int colour);
+// The dash pattern of a field layer's outlines as SVG writes it (lengths in
+// drawing units at a stroke of 1.4, dash and gap alternating), or empty for
+// a solid line: solid for the first eight sets, then dashed, dotted and
+// dash-dotted, eight sets each; beyond 32 the patterns repeat.
+std::string_view fieldDashes(int colour);
 
 // The diagram with the data's points. A data file whose titles differ from
 // the template's columns still plots (by column number); `message`, when not

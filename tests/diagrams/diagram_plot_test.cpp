@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -186,6 +187,52 @@ TEST(Fields, BoundariesAndLabelsArePlacedInDataCoordinates) {
     EXPECT_NEAR(scene.polylines[0].points[1].x, g.apex[0].x, 1e-9);
     EXPECT_NEAR(scene.polylines[0].points[1].y, g.apex[1].y, 1e-9);
     EXPECT_NE(textWithRole(scene, TextRole::FieldLabel, "F"), nullptr);
+}
+
+// With more sets shown than the palette has colours, each set keeps a
+// stroke of its own: the colours come round again with a dash pattern.
+TEST(Fields, SetsBeyondThePaletteAreToldApartByTheirDashes) {
+    DiagramTemplate t = templateForEntry(entryFor("Fe3CrAl_3.grf"));
+    t.panels[0].fieldSets.clear();
+    constexpr int kSets = 20;
+    for (int i = 0; i < kSets; ++i) {
+        t.panels[0].fieldSets.push_back({"Set " + std::to_string(i + 1),
+                                         "test",
+                                         "",
+                                         FieldOrigin::Published,
+                                         true,
+                                         {{"F", {1, 1, 1}, {{1, 0, 0}, {0, 1, 1}}}}});
+    }
+    const PlotScene scene = buildPlotScene(t, dataOf({}, 3), {});
+    ASSERT_EQ(scene.layers.size(), static_cast<std::size_t>(kSets));
+    std::vector<std::pair<std::string, std::string>> strokes;
+    for (const SceneLayer& layer : scene.layers) {
+        const std::pair<std::string, std::string> stroke{std::string(fieldColour(layer.colour)),
+                                                         std::string(fieldDashes(layer.colour))};
+        EXPECT_EQ(std::count(strokes.begin(), strokes.end(), stroke), 0) << layer.name;
+        strokes.push_back(stroke);
+    }
+    EXPECT_EQ(strokes[0].second, "") << "the first sets are solid";
+    EXPECT_EQ(strokes[7].second, "");
+    EXPECT_NE(strokes[8].second, "");
+    EXPECT_NE(strokes[16].second, strokes[8].second);
+
+    // The SVG draws each set's group and its legend line with its dashes.
+    const std::string svg = writeSvg(scene);
+    for (int i = 0; i < kSets; ++i) {
+        const std::string& dashes = strokes[static_cast<std::size_t>(i)].second;
+        const std::string group = "<g id=\"fields-" + std::to_string(i + 1) + "\"";
+        const std::size_t at = svg.find(group);
+        ASSERT_NE(at, std::string::npos) << group;
+        const std::string head = svg.substr(at, svg.find('>', at) - at);
+        if (dashes.empty()) {
+            EXPECT_EQ(head.find("stroke-dasharray"), std::string::npos) << head;
+        } else {
+            EXPECT_NE(head.find("stroke-dasharray=\"" + dashes + "\""), std::string::npos) << head;
+        }
+    }
+    EXPECT_EQ(countOf(svg, "stroke-dasharray=\"" + strokes[8].second + "\""), 2 * 8)
+        << "eight groups and their eight legend lines";
 }
 
 TEST(Svg, EveryMarkerIsAGroupWithItsNameAndTextIsEscaped) {
