@@ -248,6 +248,8 @@ namespace {
 using Candidate = SiteCandidate;
 using Candidates = std::span<const SiteCandidate>;
 
+constexpr int kNoCandidate = -1;
+
 constexpr QuantitySet siteQuantities(Candidates candidates) {
     QuantitySet set = 0;
     for (const Candidate& c : candidates) set |= quantityOf(c.cation);
@@ -272,21 +274,25 @@ class Quantities {
         if constexpr (Record) reads_.compared |= kTotalR3Quantity;
         return f_.totalR3;
     }
-    // The label of the candidate strictly greater than every other, or
-    // nothing when the highest value is shared.
-    const std::string_view* dominant(Candidates candidates) {
+    // The place among `candidates` of the one strictly greater than every
+    // other, or kNoCandidate when the highest value is shared (or a value is
+    // not a number).
+    int dominant(Candidates candidates) {
         if constexpr (Record) reads_.ranked |= siteQuantities(candidates);
-        const Candidate* best = nullptr;
+        int best = 0;
+        double top = f_.apfu[candidates[0].cation];
         bool tie = false;
-        for (const Candidate& c : candidates) {
-            if (best == nullptr || f_.apfu[c.cation] > f_.apfu[best->cation]) {
-                best = &c;
+        for (int i = 1; i < static_cast<int>(candidates.size()); ++i) {
+            const double v = f_.apfu[candidates[i].cation];
+            if (v > top) {
+                best = i;
+                top = v;
                 tie = false;
-            } else if (!(f_.apfu[c.cation] < f_.apfu[best->cation])) {
+            } else if (!(v < top)) {
                 tie = true;
             }
         }
-        return best != nullptr && !tie ? &best->label : nullptr;
+        return tie ? kNoCandidate : best;
     }
     OxyspinelReads reads() const { return reads_; }
 
@@ -295,25 +301,18 @@ class Quantities {
     OxyspinelReads reads_;
 };
 
-template <bool Record>
-void setIfDominant(std::string_view& text, Quantities<Record>& q, Candidates candidates) {
-    if (const std::string_view* label = q.dominant(candidates)) text = *label;
-}
-
 // No dominant cation, or a site text that names none of the candidates.
 constexpr int kNoCation = -1;
 
-// setIfDominant that also returns the dominant candidate's cation (kNoCation
-// when none), so the rules compare cations instead of texts.
+// Sets `text` to the dominant candidate's label, if there is one, and returns
+// its cation (kNoCation when none), so the rules compare cations instead of
+// texts.
 template <bool Record>
 int setDominant(std::string_view& text, Quantities<Record>& q, Candidates candidates) {
-    const std::string_view* label = q.dominant(candidates);
-    if (label == nullptr) return kNoCation;
-    text = *label;
-    for (const Candidate& c : candidates) {
-        if (&c.label == label) return c.cation;
-    }
-    return kNoCation;
+    const int i = q.dominant(candidates);
+    if (i == kNoCandidate) return kNoCation;
+    text = candidates[i].label;
+    return candidates[i].cation;
 }
 
 template <bool Record>
@@ -386,7 +385,17 @@ struct EndMember42 {
     std::string_view dominantA;  // the tetravalent site content
 };
 
-constexpr std::array<EndMember42, 7> kEndMembers42 = {{
+enum Species42 {
+    kAhrensite,
+    kBrunogeierite,
+    kFilipstadite,
+    kQandilite,
+    kRingwoodite,
+    kTegengrenite,
+    kUlvospinel,
+    kNoSpecies42
+};
+constexpr std::array<EndMember42, kNoSpecies42> kEndMembers42 = {{
     {"Ahrensite", "Fe2+", "Si4+"},
     {"Brunogeierite", "Fe2+", "Ge4+"},
     {"Filipstadite", "Mn2+", "(Fe3+)0.5(Sb5+)0.5"},
@@ -398,25 +407,27 @@ constexpr std::array<EndMember42, 7> kEndMembers42 = {{
 
 template <bool Record>
 void classifySpinel42(Quantities<Record>& q, SpinelClassification& c) {
-    setIfDominant(c.dominantA, q, kSiteA42.candidates);
+    // The divalent and the tetravalent site's dominant cations; the
+    // tetravalent one is shown only through a species.
+    const int A = setDominant(c.dominantA, q, kSiteA42.candidates);
     std::string_view tetravalent;
-    setIfDominant(tetravalent, q, kSiteT42.candidates);
+    const int T = setDominant(tetravalent, q, kSiteT42.candidates);
 
-    const std::string_view A = c.dominantA;
-    const std::string_view T = tetravalent;
-    if (A == "Fe2+" && T == "Si4+") c.species = "Ahrensite";
-    if (A == "Fe2+" && T == "Ge4+") c.species = "Brunogeierite";
-    if (A == "Mn2+" && q.apfu(Sb) > threshold::kSbAntimonate) c.species = "Filipstadite";
-    if (A == "Mg2+" && T == "Ti4+" && q.apfu(Mg) > threshold::kMgQandilite) c.species = "Qandilite";
-    if (A == "Mg2+" && T == "Si4+") c.species = "Ringwoodite";
-    if (A == "Mg2+" && q.apfu(Sb) > threshold::kSbAntimonate) c.species = "Tegengrenite";
-    if (A == "Fe2+" && T == "Ti4+") c.species = "Ulvöspinel";
+    // The last match wins.
+    int species = kNoSpecies42;
+    if (A == Fe2 && T == Si) species = kAhrensite;
+    if (A == Fe2 && T == Ge) species = kBrunogeierite;
+    if (A == Mn2 && q.apfu(Sb) > threshold::kSbAntimonate) species = kFilipstadite;
+    if (A == Mg && T == Ti4 && q.apfu(Mg) > threshold::kMgQandilite) species = kQandilite;
+    if (A == Mg && T == Si) species = kRingwoodite;
+    if (A == Mg && q.apfu(Sb) > threshold::kSbAntimonate) species = kTegengrenite;
+    if (A == Fe2 && T == Ti4) species = kUlvospinel;
 
-    for (const EndMember42& member : kEndMembers42) {
-        if (c.species == member.species) {
-            c.dominantB = member.dominantB;
-            c.dominantA = member.dominantA;
-        }
+    if (species != kNoSpecies42) {
+        const EndMember42& member = kEndMembers42[species];
+        c.species = member.species;
+        c.dominantB = member.dominantB;
+        c.dominantA = member.dominantA;
     }
 }
 
