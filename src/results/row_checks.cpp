@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -173,8 +174,15 @@ void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisi
         scratch.apfu[first->cation] = f.apfu[first->cation];
         scratch.apfu[second->cation] = f.apfu[second->cation];
     }
-    for (const Threshold& t : kThresholds) {
-        if ((reads.compared & t.quantity()) == 0) continue;
+    static const std::array<QuantitySet, std::size(kThresholds)> thresholdSets = [] {
+        std::array<QuantitySet, std::size(kThresholds)> sets{};
+        for (std::size_t i = 0; i < sets.size(); ++i) sets[i] = kThresholds[i].quantity();
+        return sets;
+    }();
+    for (std::size_t i = 0; i < std::size(kThresholds); ++i) {
+        const Threshold& t = kThresholds[i];
+        const QuantitySet quantity = thresholdSets[i];
+        if ((reads.compared & quantity) == 0) continue;
         const double v = t.total != nullptr ? f.*t.total : f.apfu[t.cation];
         double& target = t.total != nullptr ? scratch.*t.total : scratch.apfu[t.cation];
         const auto decide = [&](double moved, double margin) {
@@ -185,7 +193,7 @@ void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisi
             bool own = true;
             if (t.total == nullptr) {
                 for (std::size_t s = 0; own && s < kSites.size(); ++s) {
-                    if ((siteSets[s] & t.quantity()) == 0) continue;
+                    if ((siteSets[s] & quantity) == 0) continue;
                     own = dominantCation(scratch, *kSites[s]) == dominantCation(f, *kSites[s]);
                 }
             }
@@ -455,12 +463,15 @@ bool RowChecks::analysed() const {
 void ChecksSummary::add(const RowChecks& checks) {
     if (!checks.analysed()) return;
     ++analyses;
-    if (checks.flagged()) ++flagged;
+    // A flag counts once for the row, whichever blocks raised it.
+    bool any = false;
     for (int i = 0; i < kCheckFlagCount; ++i) {
-        const bool raised = std::any_of(checks.blocks.begin(), checks.blocks.end(),
-                                        [i](const BlockChecks& b) { return b.flags[i]; });
+        bool raised = false;
+        for (const BlockChecks& b : checks.blocks) raised = raised || b.flags[i];
         if (raised) ++byFlag[i];
+        any = any || raised;
     }
+    if (any) ++flagged;
 }
 
 std::string ChecksSummary::text() const {
