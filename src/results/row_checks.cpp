@@ -64,13 +64,6 @@ const Threshold kThresholds[] = {
 
 constexpr std::array<const OxyspinelSite*, 4> kSites = {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42};
 
-// The cations a site ranks, one bit each.
-QuantitySet siteQuantities(const OxyspinelSite& site) {
-    QuantitySet set = 0;
-    for (const SiteCandidate& c : site.candidates) set |= quantityOf(c.cation);
-    return set;
-}
-
 // The texts of the classification are its fixed names: the same text is
 // mostly the same name, which a comparison of the places finds first.
 bool sameText(std::string_view a, std::string_view b) {
@@ -119,22 +112,19 @@ void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisi
     scratch.apfu = f.apfu;
     scratch.totalR2 = f.totalR2;
     scratch.totalR3 = f.totalR3;
-    const auto turns = [&]() -> std::optional<Outcome> {
-        const SpinelClassification other = classifyOxyspinel(scratch);
+    // The name of the scratch formula, whose apfu differ from the row's only
+    // in the cations of `changed`.
+    const auto turns = [&](QuantitySet changed) -> std::optional<Outcome> {
+        const SpinelClassification other = classifyOxyspinel(scratch, reads, changed);
         if (Outcome{other.subgroup, other.species} == named) return std::nullopt;
         return Outcome{other.subgroup, other.species};
     };
-    static const std::array<QuantitySet, kSites.size()> siteSets = [] {
-        std::array<QuantitySet, kSites.size()> sets{};
-        for (std::size_t i = 0; i < kSites.size(); ++i) sets[i] = siteQuantities(*kSites[i]);
-        return sets;
-    }();
     const QuantitySet read = reads.compared | reads.ranked;
     std::array<std::pair<int, int>, kSites.size()> swapped{};
     int swaps = 0;
     for (std::size_t s = 0; s < kSites.size(); ++s) {
         // A site none of whose cations the name read cannot turn it.
-        if ((read & siteSets[s]) == 0) continue;
+        if ((read & kSites[s]->quantities) == 0) continue;
         const OxyspinelSite* site = kSites[s];
         // The two highest candidates, the first in the list's order on a tie.
         const SiteCandidate* first = nullptr;
@@ -167,7 +157,7 @@ void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisi
         } else {
             std::swap(scratch.apfu[first->cation], scratch.apfu[second->cation]);
         }
-        if (const auto other = turns()) {
+        if (const auto other = turns(pairSet)) {
             decisions.push_back({site->name, first->label, second->label, tie, top, next,
                                  top - next, orNoSpecies(other->species)});
         }
@@ -193,11 +183,13 @@ void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisi
             bool own = true;
             if (t.total == nullptr) {
                 for (std::size_t s = 0; own && s < kSites.size(); ++s) {
-                    if ((siteSets[s] & quantity) == 0) continue;
+                    if ((kSites[s]->quantities & quantity) == 0) continue;
                     own = dominantCation(scratch, *kSites[s]) == dominantCation(f, *kSites[s]);
                 }
             }
-            const std::optional<Outcome> other = own ? turns() : std::nullopt;
+            // A total is no site's candidate: every site keeps its dominant.
+            const QuantitySet changed = t.total != nullptr ? 0 : quantity;
+            const std::optional<Outcome> other = own ? turns(changed) : std::nullopt;
             target = v;
             if (!other) return;
             decisions.push_back(
