@@ -236,92 +236,109 @@ constexpr SiteCandidate kA23[] = {{Fe2, "Fe2+"}, {Mg, "Mg2+"}, {Mn2, "Mn2+"}, {C
 constexpr SiteCandidate kA42[] = {{Fe2, "Fe2+"}, {Mn2, "Mn2+"}, {Mg, "Mg2+"}};
 constexpr SiteCandidate kT42[] = {{Si, "Si4+"}, {Ge, "Ge4+"}, {Ti4, "Ti4+"}};
 
-}  // namespace
-
-const OxyspinelSite kSiteB23{"B site", kB23};
-const OxyspinelSite kSiteA23{"A site", kA23};
-const OxyspinelSite kSiteA42{"A site (4-2)", kA42};
-const OxyspinelSite kSiteT42{"tetravalent site (4-2)", kT42};
-
-namespace {
-
-using Candidate = SiteCandidate;
-using Candidates = std::span<const SiteCandidate>;
-
-constexpr QuantitySet siteQuantities(Candidates candidates) {
+constexpr QuantitySet siteQuantities(std::span<const SiteCandidate> candidates) {
     QuantitySet set = 0;
-    for (const Candidate& c : candidates) set |= quantityOf(c.cation);
+    for (const SiteCandidate& c : candidates) set |= quantityOf(c.cation);
     return set;
 }
 
-// The formula as the rules see it. With Record, it also notes each quantity
-// the rules read on their way to the name; without, it is the plain values.
-template <bool Record>
+}  // namespace
+
+const OxyspinelSite kSiteB23{"B site", kB23, 0, siteQuantities(kB23)};
+const OxyspinelSite kSiteA23{"A site", kA23, 1, siteQuantities(kA23)};
+const OxyspinelSite kSiteA42{"A site (4-2)", kA42, 2, siteQuantities(kA42)};
+const OxyspinelSite kSiteT42{"tetravalent site (4-2)", kT42, 3, siteQuantities(kT42)};
+
+namespace {
+
+constexpr int kNoCandidate = -1;
+static_assert(OxyspinelReads::kNotRanked != kNoCandidate);
+
+// How a classification reads the formula: as it is, noting what it reads,
+// or taking the dominant candidates recorded for the sites that did not
+// change.
+enum class Mode { Plain, Record, Known };
+
+// The formula as the rules see it. With Mode::Record, it also notes each
+// quantity the rules read on their way to the name; with Mode::Known, a site
+// none of whose candidates changed gives the dominant candidate recorded.
+template <Mode M>
 class Quantities {
   public:
     explicit Quantities(const OxyspinelFormula& f) : f_(f) {}
+    Quantities(const OxyspinelFormula& f, const OxyspinelReads& known, QuantitySet changed)
+        : f_(f), known_(&known), changed_(changed) {}
     double apfu(Cation c) {
-        if constexpr (Record) reads_.compared |= quantityOf(c);
+        if constexpr (M == Mode::Record) reads_.compared |= quantityOf(c);
         return f_.apfu[c];
     }
     double totalR2() {
-        if constexpr (Record) reads_.compared |= kTotalR2Quantity;
+        if constexpr (M == Mode::Record) reads_.compared |= kTotalR2Quantity;
         return f_.totalR2;
     }
     double totalR3() {
-        if constexpr (Record) reads_.compared |= kTotalR3Quantity;
+        if constexpr (M == Mode::Record) reads_.compared |= kTotalR3Quantity;
         return f_.totalR3;
     }
-    // The label of the candidate strictly greater than every other, or
-    // nothing when the highest value is shared.
-    const std::string_view* dominant(Candidates candidates) {
-        if constexpr (Record) reads_.ranked |= siteQuantities(candidates);
-        const Candidate* best = nullptr;
+    // The place among the site's candidates of the one strictly greater than
+    // every other, or kNoCandidate when the highest value is shared (or a
+    // value is not a number).
+    int dominant(const OxyspinelSite& site) {
+        if constexpr (M == Mode::Known) {
+            const int known = known_->dominant[site.index];
+            if (known != OxyspinelReads::kNotRanked && (site.quantities & changed_) == 0)
+                return known;
+        }
+        const std::span<const SiteCandidate> candidates = site.candidates;
+        int best = 0;
+        double top = f_.apfu[candidates[0].cation];
         bool tie = false;
-        for (const Candidate& c : candidates) {
-            if (best == nullptr || f_.apfu[c.cation] > f_.apfu[best->cation]) {
-                best = &c;
+        for (int i = 1; i < static_cast<int>(candidates.size()); ++i) {
+            const double v = f_.apfu[candidates[i].cation];
+            if (v > top) {
+                best = i;
+                top = v;
                 tie = false;
-            } else if (!(f_.apfu[c.cation] < f_.apfu[best->cation])) {
+            } else if (!(v < top)) {
                 tie = true;
             }
         }
-        return best != nullptr && !tie ? &best->label : nullptr;
+        const int place = tie ? kNoCandidate : best;
+        if constexpr (M == Mode::Record) {
+            reads_.ranked |= site.quantities;
+            reads_.dominant[site.index] = static_cast<std::int8_t>(place);
+        }
+        return place;
     }
     OxyspinelReads reads() const { return reads_; }
 
   private:
     const OxyspinelFormula& f_;
+    const OxyspinelReads* known_ = nullptr;
+    QuantitySet changed_ = 0;
     OxyspinelReads reads_;
 };
-
-template <bool Record>
-void setIfDominant(std::string_view& text, Quantities<Record>& q, Candidates candidates) {
-    if (const std::string_view* label = q.dominant(candidates)) text = *label;
-}
 
 // No dominant cation, or a site text that names none of the candidates.
 constexpr int kNoCation = -1;
 
-// setIfDominant that also returns the dominant candidate's cation (kNoCation
-// when none), so the rules compare cations instead of texts.
-template <bool Record>
-int setDominant(std::string_view& text, Quantities<Record>& q, Candidates candidates) {
-    const std::string_view* label = q.dominant(candidates);
-    if (label == nullptr) return kNoCation;
-    text = *label;
-    for (const Candidate& c : candidates) {
-        if (&c.label == label) return c.cation;
-    }
-    return kNoCation;
+// Sets `text` to the dominant candidate's label, if there is one, and returns
+// its cation (kNoCation when none), so the rules compare cations instead of
+// texts.
+template <Mode M>
+int setDominant(std::string_view& text, Quantities<M>& q, const OxyspinelSite& site) {
+    const int i = q.dominant(site);
+    if (i == kNoCandidate) return kNoCation;
+    text = site.candidates[i].label;
+    return site.candidates[i].cation;
 }
 
-template <bool Record>
-void classifySpinel23(Quantities<Record>& q, SpinelClassification& c) {
+template <Mode M>
+void classifySpinel23(Quantities<M>& q, SpinelClassification& c) {
     // The cations whose labels the texts hold; a rule that writes a text of
     // its own (no candidate's label) sets kNoCation.
-    const int b = setDominant(c.dominantB, q, kSiteB23.candidates);
-    int d = setDominant(c.dominantA, q, kSiteA23.candidates);
+    const int b = setDominant(c.dominantB, q, kSiteB23);
+    int d = setDominant(c.dominantA, q, kSiteA23);
 
     // Each rule tests the texts as they stand when it is reached; the last
     // match wins. A quantity is read only where a rule gets to it.
@@ -386,7 +403,17 @@ struct EndMember42 {
     std::string_view dominantA;  // the tetravalent site content
 };
 
-constexpr std::array<EndMember42, 7> kEndMembers42 = {{
+enum Species42 {
+    kAhrensite,
+    kBrunogeierite,
+    kFilipstadite,
+    kQandilite,
+    kRingwoodite,
+    kTegengrenite,
+    kUlvospinel,
+    kNoSpecies42
+};
+constexpr std::array<EndMember42, kNoSpecies42> kEndMembers42 = {{
     {"Ahrensite", "Fe2+", "Si4+"},
     {"Brunogeierite", "Fe2+", "Ge4+"},
     {"Filipstadite", "Mn2+", "(Fe3+)0.5(Sb5+)0.5"},
@@ -396,32 +423,34 @@ constexpr std::array<EndMember42, 7> kEndMembers42 = {{
     {"Ulvöspinel", "Fe2+", "Ti4+"},
 }};
 
-template <bool Record>
-void classifySpinel42(Quantities<Record>& q, SpinelClassification& c) {
-    setIfDominant(c.dominantA, q, kSiteA42.candidates);
+template <Mode M>
+void classifySpinel42(Quantities<M>& q, SpinelClassification& c) {
+    // The divalent and the tetravalent site's dominant cations; the
+    // tetravalent one is shown only through a species.
+    const int A = setDominant(c.dominantA, q, kSiteA42);
     std::string_view tetravalent;
-    setIfDominant(tetravalent, q, kSiteT42.candidates);
+    const int T = setDominant(tetravalent, q, kSiteT42);
 
-    const std::string_view A = c.dominantA;
-    const std::string_view T = tetravalent;
-    if (A == "Fe2+" && T == "Si4+") c.species = "Ahrensite";
-    if (A == "Fe2+" && T == "Ge4+") c.species = "Brunogeierite";
-    if (A == "Mn2+" && q.apfu(Sb) > threshold::kSbAntimonate) c.species = "Filipstadite";
-    if (A == "Mg2+" && T == "Ti4+" && q.apfu(Mg) > threshold::kMgQandilite) c.species = "Qandilite";
-    if (A == "Mg2+" && T == "Si4+") c.species = "Ringwoodite";
-    if (A == "Mg2+" && q.apfu(Sb) > threshold::kSbAntimonate) c.species = "Tegengrenite";
-    if (A == "Fe2+" && T == "Ti4+") c.species = "Ulvöspinel";
+    // The last match wins.
+    int species = kNoSpecies42;
+    if (A == Fe2 && T == Si) species = kAhrensite;
+    if (A == Fe2 && T == Ge) species = kBrunogeierite;
+    if (A == Mn2 && q.apfu(Sb) > threshold::kSbAntimonate) species = kFilipstadite;
+    if (A == Mg && T == Ti4 && q.apfu(Mg) > threshold::kMgQandilite) species = kQandilite;
+    if (A == Mg && T == Si) species = kRingwoodite;
+    if (A == Mg && q.apfu(Sb) > threshold::kSbAntimonate) species = kTegengrenite;
+    if (A == Fe2 && T == Ti4) species = kUlvospinel;
 
-    for (const EndMember42& member : kEndMembers42) {
-        if (c.species == member.species) {
-            c.dominantB = member.dominantB;
-            c.dominantA = member.dominantA;
-        }
+    if (species != kNoSpecies42) {
+        const EndMember42& member = kEndMembers42[species];
+        c.species = member.species;
+        c.dominantB = member.dominantB;
+        c.dominantA = member.dominantA;
     }
 }
 
-template <bool Record>
-SpinelClassification classify(Quantities<Record>& q) {
+template <Mode M>
+SpinelClassification classify(Quantities<M>& q) {
     SpinelClassification c;
     // Total R3+ above 1 is the (2-3) subgroup whatever Total R2+ is.
     if (q.totalR3() > threshold::kR3Subgroup23) {
@@ -439,15 +468,21 @@ SpinelClassification classify(Quantities<Record>& q) {
 }  // namespace
 
 SpinelClassification classifyOxyspinel(const OxyspinelFormula& f) {
-    Quantities<false> q(f);
+    Quantities<Mode::Plain> q(f);
     return classify(q);
 }
 
 SpinelClassification classifyOxyspinel(const OxyspinelFormula& f, OxyspinelReads& reads) {
-    Quantities<true> q(f);
+    Quantities<Mode::Record> q(f);
     SpinelClassification c = classify(q);
     reads = q.reads();
     return c;
+}
+
+SpinelClassification classifyOxyspinel(const OxyspinelFormula& f, const OxyspinelReads& known,
+                                       QuantitySet changed) {
+    Quantities<Mode::Known> q(f, known, changed);
+    return classify(q);
 }
 
 }  // namespace qarv

@@ -73,28 +73,6 @@ inline constexpr double kMgQandilite = 1;
 inline constexpr double kSbAntimonate = 0.4;  // filipstadite, tegengrenite
 }  // namespace threshold
 
-// A cation competing for a site, and the label the site shows for it.
-struct SiteCandidate {
-    Cation cation;
-    std::string_view label;
-};
-// The classification's sites with their candidates, in the order they are
-// tested (the first of equal candidates is found first).
-struct OxyspinelSite {
-    std::string_view name;
-    std::span<const SiteCandidate> candidates;
-};
-extern const OxyspinelSite kSiteB23;  // B site, subgroup (2-3)
-extern const OxyspinelSite kSiteA23;  // A site, subgroup (2-3)
-extern const OxyspinelSite kSiteA42;  // divalent A site, subgroup (4-2)
-extern const OxyspinelSite kSiteT42;  // tetravalent site, subgroup (4-2)
-
-// Without estimateFerric, FeO and Fe2O3 are taken as given even where FeO
-// alone is: the split of a measured Fe3+/ΣFe (ferric_ratio.h).
-OxyspinelFormula recalculateOxyspinel(const OxideValues& oxides, bool estimateFerric = true);
-
-SpinelClassification classifyOxyspinel(const OxyspinelFormula& formula);
-
 // The quantities a classification read on its way to the name, one bit
 // each: a cation's apfu (bit Cation) and the two totals. Changing only
 // quantities it did not read cannot change the name; a quantity it only
@@ -107,11 +85,50 @@ inline constexpr QuantitySet kTotalR3Quantity = QuantitySet{1} << 31;
 constexpr QuantitySet quantityOf(Cation c) {
     return QuantitySet{1} << c;
 }
+
+// A cation competing for a site, and the label the site shows for it.
+struct SiteCandidate {
+    Cation cation;
+    std::string_view label;
+};
+// The classification's sites with their candidates, in the order they are
+// tested (the first of equal candidates is found first).
+struct OxyspinelSite {
+    std::string_view name;
+    std::span<const SiteCandidate> candidates;
+    int index;               // its place among the sites, 0 to kOxyspinelSiteCount - 1
+    QuantitySet quantities;  // its candidates' cations
+};
+inline constexpr int kOxyspinelSiteCount = 4;
+extern const OxyspinelSite kSiteB23;  // B site, subgroup (2-3)
+extern const OxyspinelSite kSiteA23;  // A site, subgroup (2-3)
+extern const OxyspinelSite kSiteA42;  // divalent A site, subgroup (4-2)
+extern const OxyspinelSite kSiteT42;  // tetravalent site, subgroup (4-2)
+
+// Without estimateFerric, FeO and Fe2O3 are taken as given even where FeO
+// alone is: the split of a measured Fe3+/ΣFe (ferric_ratio.h).
+OxyspinelFormula recalculateOxyspinel(const OxideValues& oxides, bool estimateFerric = true);
+
+SpinelClassification classifyOxyspinel(const OxyspinelFormula& formula);
+
 struct OxyspinelReads {
     QuantitySet compared = 0;  // compared with a threshold
     QuantitySet ranked = 0;    // ranked among the candidates of a site
+    // For each site it ranked (by the site's index), the place among the
+    // candidates of the dominant one, or -1 on a tie; kNotRanked elsewhere.
+    static constexpr std::int8_t kNotRanked = -2;
+    std::array<std::int8_t, kOxyspinelSiteCount> dominant = {kNotRanked, kNotRanked, kNotRanked,
+                                                             kNotRanked};
 };
 // The name, and in `reads` what it was decided on.
 SpinelClassification classifyOxyspinel(const OxyspinelFormula& formula, OxyspinelReads& reads);
+
+// The name of a formula that differs from the one `known` was recorded on
+// only in the totals and in the apfu of the cations in `changed`: the same
+// as classifyOxyspinel(formula), with each site none of whose candidates
+// changed taking the dominant candidate recorded instead of ranking them
+// again. What the checks of a name call for each quantity they move.
+SpinelClassification classifyOxyspinel(const OxyspinelFormula& formula, const OxyspinelReads& known,
+                                       QuantitySet changed);
 
 }  // namespace qarv

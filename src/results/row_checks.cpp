@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -63,31 +64,33 @@ const Threshold kThresholds[] = {
 
 constexpr std::array<const OxyspinelSite*, 4> kSites = {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42};
 
+// The texts of the classification are its fixed names: the same text is
+// mostly the same name, which a comparison of the places finds first.
+bool sameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.data() == b.data() || a == b);
+}
+
 struct Outcome {
     std::string_view subgroup;
     std::string_view species;
-    friend bool operator==(const Outcome&, const Outcome&) = default;
+    friend bool operator==(const Outcome& a, const Outcome& b) {
+        return sameText(a.species, b.species) && sameText(a.subgroup, b.subgroup);
+    }
 };
 
-// The cation each site list would call dominant (or none), to tell a
-// threshold turned from a change of which cation dominates.
-std::array<int, 4> dominantCations(const OxyspinelFormula& f) {
-    std::array<int, 4> out{};
-    int i = 0;
-    for (const OxyspinelSite* site : kSites) {
-        int best = -1;
-        bool tie = false;
-        for (const SiteCandidate& c : site->candidates) {
-            if (best < 0 || f.apfu[c.cation] > f.apfu[best]) {
-                best = c.cation;
-                tie = false;
-            } else if (f.apfu[c.cation] == f.apfu[best]) {
-                tie = true;
-            }
+// The cation the site's list would call dominant, or -1 on a tie.
+int dominantCation(const OxyspinelFormula& f, const OxyspinelSite& site) {
+    int best = -1;
+    bool tie = false;
+    for (const SiteCandidate& c : site.candidates) {
+        if (best < 0 || f.apfu[c.cation] > f.apfu[best]) {
+            best = c.cation;
+            tie = false;
+        } else if (f.apfu[c.cation] == f.apfu[best]) {
+            tie = true;
         }
-        out[i++] = tie ? -1 : best;
     }
-    return out;
+    return tie ? -1 : best;
 }
 
 // The decisions the name rests on: each site's dominance and each
@@ -109,30 +112,39 @@ void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisi
     scratch.apfu = f.apfu;
     scratch.totalR2 = f.totalR2;
     scratch.totalR3 = f.totalR3;
-    const auto turns = [&]() -> std::optional<Outcome> {
-        const SpinelClassification other = classifyOxyspinel(scratch);
+    // The name of the scratch formula, whose apfu differ from the row's only
+    // in the cations of `changed`.
+    const auto turns = [&](QuantitySet changed) -> std::optional<Outcome> {
+        const SpinelClassification other = classifyOxyspinel(scratch, reads, changed);
         if (Outcome{other.subgroup, other.species} == named) return std::nullopt;
         return Outcome{other.subgroup, other.species};
     };
+    const QuantitySet read = reads.compared | reads.ranked;
     std::array<std::pair<int, int>, kSites.size()> swapped{};
     int swaps = 0;
-    for (const OxyspinelSite* site : kSites) {
+    for (std::size_t s = 0; s < kSites.size(); ++s) {
+        // A site none of whose cations the name read cannot turn it.
+        if ((read & kSites[s]->quantities) == 0) continue;
+        const OxyspinelSite* site = kSites[s];
         // The two highest candidates, the first in the list's order on a tie.
         const SiteCandidate* first = nullptr;
         const SiteCandidate* second = nullptr;
+        double top = 0, next = 0;
         for (const SiteCandidate& candidate : site->candidates) {
-            if (first == nullptr || f.apfu[candidate.cation] > f.apfu[first->cation]) {
+            const double v = f.apfu[candidate.cation];
+            if (first == nullptr || v > top) {
                 second = first;
+                next = top;
                 first = &candidate;
-            } else if (second == nullptr || f.apfu[candidate.cation] > f.apfu[second->cation]) {
+                top = v;
+            } else if (second == nullptr || v > next) {
                 second = &candidate;
+                next = v;
             }
         }
-        const double top = f.apfu[first->cation];
-        const double next = f.apfu[second->cation];
         if (top <= 0) continue;  // nothing on the site
         const QuantitySet pairSet = quantityOf(first->cation) | quantityOf(second->cation);
-        if (((reads.compared | reads.ranked) & pairSet) == 0) continue;
+        if ((read & pairSet) == 0) continue;
         // The same two cations on another list (Fe2+ and Mg are on both A
         // lists) make the same decision.
         const std::pair<int, int> pair{first->cation, second->cation};
@@ -145,28 +157,39 @@ void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisi
         } else {
             std::swap(scratch.apfu[first->cation], scratch.apfu[second->cation]);
         }
-        if (const auto other = turns()) {
+        if (const auto other = turns(pairSet)) {
             decisions.push_back({site->name, first->label, second->label, tie, top, next,
                                  top - next, orNoSpecies(other->species)});
         }
         scratch.apfu[first->cation] = f.apfu[first->cation];
         scratch.apfu[second->cation] = f.apfu[second->cation];
     }
-    std::optional<std::array<int, 4>> dominance;  // worked out when first needed
-    for (const Threshold& t : kThresholds) {
-        if ((reads.compared & t.quantity()) == 0) continue;
+    static const std::array<QuantitySet, std::size(kThresholds)> thresholdSets = [] {
+        std::array<QuantitySet, std::size(kThresholds)> sets{};
+        for (std::size_t i = 0; i < sets.size(); ++i) sets[i] = kThresholds[i].quantity();
+        return sets;
+    }();
+    for (std::size_t i = 0; i < std::size(kThresholds); ++i) {
+        const Threshold& t = kThresholds[i];
+        const QuantitySet quantity = thresholdSets[i];
+        if ((reads.compared & quantity) == 0) continue;
         const double v = t.total != nullptr ? f.*t.total : f.apfu[t.cation];
         double& target = t.total != nullptr ? scratch.*t.total : scratch.apfu[t.cation];
         const auto decide = [&](double moved, double margin) {
             target = moved;
-            // Moving an apfu value that far may make another cation dominant:
-            // that is the site's decision, counted above with its own margin.
-            bool own = t.total != nullptr;
-            if (!own) {
-                if (!dominance) dominance = dominantCations(f);
-                own = dominantCations(scratch) == *dominance;
+            // Moving an apfu value that far may make another cation dominant
+            // on a site that ranks it: that is the site's decision, counted
+            // above with its own margin.
+            bool own = true;
+            if (t.total == nullptr) {
+                for (std::size_t s = 0; own && s < kSites.size(); ++s) {
+                    if ((kSites[s]->quantities & quantity) == 0) continue;
+                    own = dominantCation(scratch, *kSites[s]) == dominantCation(f, *kSites[s]);
+                }
             }
-            const std::optional<Outcome> other = own ? turns() : std::nullopt;
+            // A total is no site's candidate: every site keeps its dominant.
+            const QuantitySet changed = t.total != nullptr ? 0 : quantity;
+            const std::optional<Outcome> other = own ? turns(changed) : std::nullopt;
             target = v;
             if (!other) return;
             decisions.push_back(
@@ -183,8 +206,12 @@ void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisi
     // Nearest first, in the order found among equals; a handful of records,
     // sorted in place.
     for (std::size_t i = 1; i < decisions.size(); ++i) {
-        for (std::size_t j = i; j > 0 && decisions[j].margin < decisions[j - 1].margin; --j)
-            std::swap(decisions[j], decisions[j - 1]);
+        if (!(decisions[i].margin < decisions[i - 1].margin)) continue;
+        const Decision moved = decisions[i];
+        std::size_t j = i;
+        for (; j > 0 && moved.margin < decisions[j - 1].margin; --j)
+            decisions[j] = decisions[j - 1];
+        decisions[j] = moved;
     }
 }
 
@@ -428,12 +455,15 @@ bool RowChecks::analysed() const {
 void ChecksSummary::add(const RowChecks& checks) {
     if (!checks.analysed()) return;
     ++analyses;
-    if (checks.flagged()) ++flagged;
+    // A flag counts once for the row, whichever blocks raised it.
+    bool any = false;
     for (int i = 0; i < kCheckFlagCount; ++i) {
-        const bool raised = std::any_of(checks.blocks.begin(), checks.blocks.end(),
-                                        [i](const BlockChecks& b) { return b.flags[i]; });
+        bool raised = false;
+        for (const BlockChecks& b : checks.blocks) raised = raised || b.flags[i];
         if (raised) ++byFlag[i];
+        any = any || raised;
     }
+    if (any) ++flagged;
 }
 
 std::string ChecksSummary::text() const {

@@ -129,6 +129,96 @@ TEST(OxyspinelChecks, TheDecisionsAreTheOnesTheNameRestsOnNearestFirst) {
     for (const Decision& d : b.decisions) EXPECT_EQ(d.text().find("Li "), std::string::npos);
 }
 
+// The decisions on the edges the checks must get right: a tie (nudged
+// apart), a quantity exactly on a threshold (either side may turn the name),
+// a threshold whose move would also change which cation dominates a site
+// (left to the site's decision), and quantities no site ranks.
+struct DecisionCase {
+    const char* name;
+    RowResults row;
+    std::string species;
+    std::string decidedBy;  // the decisions' texts, nearest first, as checks.tsv joins them
+    std::string otherways;  // each decision's species on the other side, the same way
+};
+
+void PrintTo(const DecisionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OxyspinelDecisions : public ::testing::TestWithParam<DecisionCase> {};
+
+TEST_P(OxyspinelDecisions, AreTheOnesThatTurnTheName) {
+    const DecisionCase& c = GetParam();
+    ASSERT_EQ(std::string(c.row.oxyName.species), c.species);
+    const BlockChecks b = checkRow(c.row).blocks[0];
+    std::string decidedBy, otherways;
+    for (const Decision& d : b.decisions) {
+        if (!decidedBy.empty()) {
+            decidedBy += "; ";
+            otherways += "; ";
+        }
+        d.appendText(decidedBy);
+        otherways += d.otherway;
+    }
+    EXPECT_EQ(decidedBy, c.decidedBy);
+    EXPECT_EQ(otherways, c.otherways);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, OxyspinelDecisions,
+    ::testing::Values(
+        // Nudged apart, either cation names a species of its own or none.
+        DecisionCase{"TieOnTheASite", oxyRow({{Cr, 2}, {Fe2, 0.5}, {Mg, 0.5}}), "",
+                     "A site: Fe2+ and Mg2+ tie at 0.5000; Total R3+ 2.0000 > 1.00",
+                     "Chromite; no species"},
+        // Exactly 0.5 is neither above nor below: either side names a species.
+        DecisionCase{"TiOnTheTitanomaghemiteThreshold", oxyRow({{Fe3, 2.2}, {Mg, 0.6}, {Ti4, 0.5}}),
+                     "",
+                     "Ti4+ 0.5000 = 0.50; Ti4+ 0.5000 = 0.50; Total R2+ 0.6000 < 0.67; "
+                     "tetravalent site (4-2): Ti4+ 0.5000 over Si4+ 0.0000; A site: Mg2+ 0.6000 "
+                     "over Fe2+ 0.0000; Total R2+ 0.6000 < 1.50; Total R3+ 2.2000 > 1.00; B site: "
+                     "Fe3+ 2.2000 over Cr3+ 0.0000",
+                     "Titanomaghemite; Maghemite; Magnesioferrite; Maghemite; Magnetite; "
+                     "Magnesioferrite; no species; Magnesiochromite"},
+        // Mg below 1 would leave Fe2+ dominant: the A site's decision, not Mg's.
+        DecisionCase{
+            "MgAcrossQandiliteTurnsTheASite", oxyRow({{Mg, 1.0005}, {Fe2, 1}, {Ti4, 0.9}}),
+            "Qandilite",
+            "A site: Mg2+ 1.0005 over Fe2+ 1.0000; Sb5+ 0.0000 < 0.40; Total R2+ 2.0005 > "
+            "1.50; tetravalent site (4-2): Ti4+ 0.9000 over Si4+ 0.0000; Total R3+ 0.0000 "
+            "< 1.00; Total R2+ 2.0005 > 0.67; Total R2+ 2.0005 > 0.33",
+            "Ulvöspinel; Tegengrenite; no species; Ringwoodite; no species; no species; no "
+            "species"},
+        DecisionCase{
+            "MgAcrossQandiliteKeepsTheASite", oxyRow({{Mg, 1.02}, {Fe2, 0.9}, {Ti4, 0.9}}),
+            "Qandilite",
+            "Mg 1.0200 > 1.00; A site: Mg2+ 1.0200 over Fe2+ 0.9000; Sb5+ 0.0000 < 0.40; "
+            "Total R2+ 1.9200 > 1.50; tetravalent site (4-2): Ti4+ 0.9000 over Si4+ "
+            "0.0000; Total R3+ 0.0000 < 1.00; Total R2+ 1.9200 > 0.67; Total R2+ 1.9200 > "
+            "0.33",
+            "no species; Ulvöspinel; Tegengrenite; no species; Ringwoodite; no species; no "
+            "species; no species"},
+        // Ti4+ below 0.5 would leave Si4+ dominant on the tetravalent site.
+        DecisionCase{"TiAcrossTitanomaghemiteTurnsTheTetravalentSite",
+                     oxyRow({{Fe3, 2.2}, {Mg, 0.6}, {Ti4, 0.5005}, {Si, 0.5}}), "Titanomaghemite",
+                     "tetravalent site (4-2): Ti4+ 0.5005 over Si4+ 0.5000; Total R2+ 0.6000 < "
+                     "0.67; Total R2+ 0.6000 < 1.50; Total R3+ 2.2000 > 1.00; B site: Fe3+ 2.2000 "
+                     "over Cr3+ 0.0000",
+                     "no species; Magnesioferrite; Magnesioferrite; no species; Magnesiochromite"},
+        // Li and Sb5+ are ranked on no site: their thresholds are always their own.
+        DecisionCase{"LithiumOfChukochenite", oxyRow({{Al, 2.6}, {Mg, 0.2}, {Li, 0.3}}),
+                     "Chukochenite",
+                     "Li 0.3000 > 0.25; Total R2+ 0.2000 < 0.67; Total R2+ 0.2000 < 1.50; Total "
+                     "R3+ 2.6000 > 1.00; B site: Al3+ 2.6000 over Cr3+ 0.0000",
+                     "Deltalumite; Spinel; Spinel; no species; Magnesiochromite"},
+        DecisionCase{"AntimonyOfFilipstadite", oxyRow({{Mn2, 1.6}, {Sb, 0.41}, {Ti4, 0.2}}),
+                     "Filipstadite",
+                     "Sb5+ 0.4100 > 0.40; Total R2+ 1.6000 > 1.50; Total R2+ 1.6000 > 0.67; Total "
+                     "R3+ 0.0000 < 1.00; Total R2+ 1.6000 > 0.33; A site: Mn2+ 1.6000 over Fe2+ "
+                     "0.0000",
+                     "no species; no species; no species; no species; no species; Ulvöspinel"}),
+    [](const ::testing::TestParamInfo<DecisionCase>& info) { return info.param.name; });
+
 TEST(ChalcogenideChecks, GiveTheReasonsOfTheirBlocks) {
     RowResults r;
     r.thioInput.sampleName = "T";
