@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "R3+ 0.0000 < 1.00; Total R2+ 1.6000 > 0.33; A site: Mn2+ 1.6000 over Fe2+ "
                      "0.0000",
                      "no species; no species; no species; no species; no species; Ulvöspinel"}),
-    [](const ::testing::TestParamInfo<DecisionCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<DecisionCase>& testCase) { return testCase.param.name; });
 
 TEST(ChalcogenideChecks, GiveTheReasonsOfTheirBlocks) {
     RowResults r;
