@@ -22,6 +22,8 @@ void ResultsTable::appendSampleRow(const SampleRow& texts) {
     const int row = rowCount();
     setRowCount(row + 1);
     for (int c = 0; c < kFormattedCellCount; ++c) setText(row, c, texts[c]);
+    // A long session appends many rows that are mostly only read.
+    packRow(row);
 }
 
 std::string ResultsTable::toTsv() const {
@@ -32,9 +34,9 @@ std::string ResultsTable::toTsv() const {
             if (c > 0) out.push_back('\t');
             if (r >= kResultsHeadingRows && c < kResultColumnCount &&
                 columns[c].kind == ResultKind::Text) {
-                appendTextCell(out, text(r, c));
+                appendTextCell(out, textView(r, c));
             } else {
-                out += text(r, c);
+                out += textView(r, c);
             }
         }
         out.push_back('\n');
