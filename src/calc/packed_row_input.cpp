@@ -81,6 +81,7 @@ std::string packRowInput(const RowInput& input) {
     }
     put(out, static_cast<std::uint8_t>(input.oxideErrors.has_value()));
     if (input.oxideErrors) putValues(out, *input.oxideErrors);
+    out.shrink_to_fit();  // kept for long: no room to spare
     return out;
 }
 

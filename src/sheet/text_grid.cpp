@@ -1,6 +1,9 @@
 #include "sheet/text_grid.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
 
 namespace qarv {
 namespace {
@@ -10,14 +13,93 @@ const std::string kEmpty;
 constexpr char kTab = '\t';
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
-// The longest text a packed row holds: its length fits the length byte.
-constexpr std::size_t kMaxPackedText = 254;
+// A packed row holds per column a head byte and the text: below 128 the
+// head is the length of the text's bytes that follow; from 128 on, the text
+// is a number of head - 128 characters of kDigits, two to a byte.
+constexpr std::size_t kMaxPackedText = 127;
+constexpr unsigned kDigitsHead = 128;
+constexpr std::string_view kDigits = "0123456789.,-+Ee";
+
+// Each byte's place in kDigits, or 16 for a byte that is not one of them.
+constexpr std::array<std::uint8_t, 256> kDigitCodes = [] {
+    std::array<std::uint8_t, 256> codes{};
+    codes.fill(16);
+    for (std::size_t i = 0; i < kDigits.size(); ++i)
+        codes[static_cast<unsigned char>(kDigits[i])] = static_cast<std::uint8_t>(i);
+    return codes;
+}();
+
+std::uint8_t digitCode(char c) {
+    return kDigitCodes[static_cast<unsigned char>(c)];
+}
+
+bool isDigitsText(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (digitCode(c) > 15) return false;
+    }
+    return true;
+}
+
+std::size_t packedSize(std::string_view text) {
+    return 1 + (isDigitsText(text) ? (text.size() + 1) / 2 : text.size());
+}
+
+char* appendPacked(char* out, std::string_view text) {
+    if (!isDigitsText(text)) {
+        *out++ = static_cast<char>(text.size());
+        return std::copy(text.begin(), text.end(), out);
+    }
+    *out++ = static_cast<char>(kDigitsHead + text.size());
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        unsigned byte = static_cast<unsigned>(digitCode(text[i])) << 4;
+        if (i + 1 < text.size()) byte |= digitCode(text[i + 1]);
+        *out++ = static_cast<char>(byte);
+    }
+    return out;
+}
+
+// The packed texts of a row (textOf(c) for each column c), null when every
+// text is empty; nullopt when a text is too long to pack.
+struct PackedTexts {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+template <typename TextOf>
+std::optional<PackedTexts> packTexts(int columns, TextOf&& textOf) {
+    std::size_t size = 0;
+    bool empty = true;
+    for (int c = 0; c < columns; ++c) {
+        const std::string_view text = textOf(c);
+        if (text.size() > kMaxPackedText) return std::nullopt;
+        size += packedSize(text);
+        empty = empty && text.empty();
+    }
+    if (empty) return PackedTexts{};
+    PackedTexts packed{std::make_unique_for_overwrite<char[]>(size), size};
+    char* out = packed.bytes.get();
+    for (int c = 0; c < columns; ++c) out = appendPacked(out, textOf(c));
+    return packed;
+}
 
 }  // namespace
 
 Region Region::spanning(CellPos a, CellPos b) {
     return {std::min(a.row, b.row), std::min(a.column, b.column), std::max(a.row, b.row),
             std::max(a.column, b.column)};
+}
+
+TextGrid::Row::Row(const Row& other) : cells(other.cells), packedSize(other.packedSize) {
+    if (other.packed) {
+        packed = std::make_unique_for_overwrite<char[]>(packedSize);
+        std::copy_n(other.packed.get(), packedSize, packed.get());
+    }
+}
+
+TextGrid::Row& TextGrid::Row::operator=(const Row& other) {
+    if (this != &other) *this = Row(other);
+    return *this;
 }
 
 TextGrid::TextGrid(int rows, int columns) {
@@ -54,7 +136,8 @@ std::vector<TextGrid::Cell>& TextGrid::looseCells(int row) const {
     if (r.isPacked()) {
         visitTexts(row, 0, columnCount_ - 1,
                    [&cells](int c, std::string_view text) { cells[c].text = text; });
-        std::string().swap(r.packed);
+        r.packed.reset();
+        r.packedSize = 0;
     }
     r.cells = std::move(cells);
     return r.cells;
@@ -66,12 +149,25 @@ void TextGrid::visitTexts(int row, int left, int right, Visit&& visit) const {
     if (r.isLoose()) {
         for (int c = left; c <= right; ++c) visit(c, std::string_view(r.cells[c].text));
     } else if (r.isPacked()) {
-        const std::string_view packed = r.packed;
-        std::size_t pos = 0;
+        const char* in = r.packed.get();
+        std::string digits;
         for (int c = 0; c <= right; ++c) {
-            const std::size_t length = static_cast<unsigned char>(packed[pos]);
-            if (c >= left) visit(c, packed.substr(pos + 1, length));
-            pos += 1 + length;
+            const unsigned head = static_cast<unsigned char>(*in++);
+            if (head < kDigitsHead) {
+                if (c >= left) visit(c, std::string_view(in, head));
+                in += head;
+                continue;
+            }
+            const std::size_t count = head - kDigitsHead;
+            if (c >= left) {
+                digits.resize(count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    const unsigned byte = static_cast<unsigned char>(in[i / 2]);
+                    digits[i] = kDigits[(i % 2 == 0 ? byte >> 4 : byte) & 0xF];
+                }
+                visit(c, std::string_view(digits));
+            }
+            in += (count + 1) / 2;
         }
     } else {
         for (int c = left; c <= right; ++c) visit(c, std::string_view());
@@ -90,9 +186,9 @@ const std::string& TextGrid::text(int row, int column) const {
     return looseCells(row)[column].text;
 }
 
-std::string_view TextGrid::textView(int row, int column) const {
+std::string TextGrid::textCopy(int row, int column) const {
     if (!contains(row, column)) return {};
-    std::string_view out;
+    std::string out;
     visitTexts(row, column, column, [&out](int, std::string_view text) { out = text; });
     return out;
 }
@@ -100,7 +196,7 @@ std::string_view TextGrid::textView(int row, int column) const {
 void TextGrid::setText(int row, int column, std::string text) {
     if (!contains(row, column)) return;
     // Emptying a cell of a blank row leaves it blank.
-    if (text.empty() && !rows_[row].isLoose() && textView(row, column).empty()) return;
+    if (text.empty() && !rows_[row].isLoose() && textCopy(row, column).empty()) return;
     cellAt(row, column)->text = std::move(text);
 }
 
@@ -134,23 +230,35 @@ std::optional<Rgb> TextGrid::cellColour(int row, int column) const {
 void TextGrid::packRow(int row) {
     if (row < 0 || row >= rowCount() || !rows_[row].isLoose()) return;
     Row& r = rows_[row];
-    std::size_t size = 0;
-    bool empty = true;
     for (const Cell& cell : r.cells) {
-        if (cell.alignment || cell.colour || cell.text.size() > kMaxPackedText) return;
-        size += 1 + cell.text.size();
-        empty = empty && cell.text.empty();
+        if (cell.alignment || cell.colour) return;
     }
-    std::string packed;
-    if (!empty) {
-        packed.reserve(size);
-        for (const Cell& cell : r.cells) {
-            packed.push_back(static_cast<char>(cell.text.size()));
-            packed += cell.text;
-        }
-    }
-    r.packed = std::move(packed);
+    auto packed =
+        packTexts(columnCount_, [&r](int c) { return std::string_view(r.cells[c].text); });
+    if (!packed) return;
+    r.packed = std::move(packed->bytes);
+    r.packedSize = packed->size;
     std::vector<Cell>().swap(r.cells);
+}
+
+void TextGrid::setRowTexts(int row, std::span<const std::string> texts) {
+    if (row < 0 || row >= rowCount()) return;
+    texts = texts.first(std::min(texts.size(), static_cast<std::size_t>(columnCount_)));
+    const auto textOf = [&texts](int c) {
+        return static_cast<std::size_t>(c) < texts.size() ? std::string_view(texts[c])
+                                                          : std::string_view();
+    };
+    auto packed = packTexts(columnCount_, textOf);
+    if (!packed) {
+        // Too long for a packed row: written cell by cell.
+        std::vector<Cell>& cells = looseCells(row);
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            cells[c] = Cell{std::string(textOf(static_cast<int>(c))), std::nullopt, std::nullopt};
+        return;
+    }
+    rows_[row] = Row{};
+    rows_[row].packed = std::move(packed->bytes);
+    rows_[row].packedSize = packed->size;
 }
 
 void TextGrid::packRows() {

@@ -320,11 +320,25 @@ void ResultsWindow::buildChecksPanel() {
 }
 
 void ResultsWindow::addRow(int sheetRow, const RowInput& input, const RowChecks& checks) {
-    rows_.push_back({packRowInput(input), sheetRow, checks.flagged()});
+    const std::string packed = packRowInput(input);
+    rows_.push_back(
+        {keepInput(packed), static_cast<std::uint32_t>(packed.size()), sheetRow, checks.flagged()});
     summary_.add(checks);
     checksTitle_->setText(QStringLiteral("Checks of this window's analyses: ") +
                           qtext(summary_.text()) +
                           QStringLiteral(". Rows marked beside their sample name are flagged."));
+}
+
+const char* ResultsWindow::keepInput(std::string_view packed) {
+    constexpr std::size_t kBlockBytes = 64 * 1024;
+    if (inputBlocks_.empty() ||
+        inputBlocks_.back().capacity() - inputBlocks_.back().size() < packed.size()) {
+        inputBlocks_.emplace_back().reserve(std::max(kBlockBytes, packed.size()));
+    }
+    std::string& block = inputBlocks_.back();
+    const std::size_t at = block.size();
+    block += packed;  // within its room: the block's bytes stay where they are
+    return block.data() + at;
 }
 
 const ResultsWindow::Recalculated* ResultsWindow::recalculated(int tableRow) const {
@@ -332,7 +346,7 @@ const ResultsWindow::Recalculated* ResultsWindow::recalculated(int tableRow) con
     if (i < 0 || i >= static_cast<int>(rows_.size())) return nullptr;
     if (recalculated_.index != i) {
         recalculated_.index = -1;
-        recalculated_.results = calculateRow(unpackRowInput(rows_[i].input));
+        recalculated_.results = calculateRow(unpackRowInput(rows_[i].packedInput()));
         checkRow(recalculated_.results, recalculated_.checks);
         recalculated_.index = i;
     }
@@ -742,7 +756,7 @@ void ResultsWindow::saveTidyTable() {
         // Each row's results are worked out again from its input.
         RowChecks checks;
         for (const KeptRow& row : rows_) {
-            const RowResults results = calculateRow(unpackRowInput(row.input));
+            const RowResults results = calculateRow(unpackRowInput(row.packedInput()));
             checkRow(results, checks);
             writer.writeRow({row.sheetRow, results, checks});
         }
@@ -895,7 +909,8 @@ void ResultsWindow::computeNameConfidence() {
     auto work = std::make_unique<ConfidenceWork>();
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         if (!confidence_[i])
-            work->jobs.push_back({static_cast<int>(i), rows_[i].sheetRow, rows_[i].input});
+            work->jobs.push_back(
+                {static_cast<int>(i), rows_[i].sheetRow, std::string(rows_[i].packedInput())});
     }
     confidencePanel_->show();
     if (work->jobs.empty()) {

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -151,9 +152,11 @@ class ResultsWindow : public QMainWindow {
 
     // What the window keeps of a calculated row.
     struct KeptRow {
-        std::string input;  // packRowInput of the run's input
+        const char* input = nullptr;  // packRowInput of the run's input, in inputBlocks_
+        std::uint32_t inputSize = 0;
         int sheetRow = 0;
         bool flagged = false;
+        std::string_view packedInput() const { return {input, inputSize}; }
     };
     // A row's results and checks, worked out again from its input.
     struct Recalculated {
@@ -167,6 +170,10 @@ class ResultsWindow : public QMainWindow {
     // for a row the window holds no input of.
     const Recalculated* recalculated(int tableRow) const;
     std::vector<KeptRow> rows_;  // one per table row, from grid row 2 on
+    // The rows' packed inputs one after another, in blocks that are filled
+    // up to their room and so never move.
+    std::vector<std::string> inputBlocks_;
+    const char* keepInput(std::string_view packed);
     mutable Recalculated recalculated_;
 
     struct ConfidenceWork;

@@ -23,7 +23,7 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         // Read without unpacking a packed row: painting a long table keeps
         // its memory as it is.
-        const std::string_view text = grid_.textView(cell.row, cell.column);
+        const std::string text = grid_.textCopy(cell.row, cell.column);
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     return style_ ? style_(grid_, cell.row, cell.column, role) : QVariant();
@@ -35,7 +35,7 @@ QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int
     const int column = orientation == Qt::Horizontal ? section + 1 : rowHeaderColumn_;
     if (!grid_.contains(row, column)) return {};
     if (role == Qt::DisplayRole) {
-        const std::string_view text = grid_.textView(row, column);
+        const std::string text = grid_.textCopy(row, column);
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     if (orientation == Qt::Vertical && rowMarks_ &&

@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "sheet/text_grid.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr int kRows = 6;
 constexpr int kColumns = 5;
 
-// Rows 1 to 4 hold texts (some empty, one with a tab-free long number);
+// Rows 1 to 4 hold texts (some empty, numbers and words);
 // row 0 and row 5 stay blank.
 TextGrid filledGrid() {
     TextGrid grid(kRows, kColumns);
@@ -28,6 +29,10 @@ TextGrid filledGrid() {
     }
     grid.setText(2, 4, "0.123456789012345678");  // beyond a short string's room
     grid.setText(3, 0, "Chromite ü");
+    // Numbers of odd and even length, in either decimal character.
+    grid.setText(4, 3, "-1.5E+03");
+    grid.setText(4, 4, "1,25e-7");
+    grid.setText(1, 3, "12");
     return grid;
 }
 
@@ -41,7 +46,7 @@ void expectSame(const TextGrid& packed, const TextGrid& loose) {
     EXPECT_EQ(packed.wholeSnapshot(), loose.wholeSnapshot());
     for (int r = -1; r <= packed.rowCount(); ++r) {
         for (int c = -1; c <= packed.columnCount(); ++c) {
-            EXPECT_EQ(packed.textView(r, c), loose.text(r, c)) << r << "," << c;
+            EXPECT_EQ(packed.textCopy(r, c), loose.text(r, c)) << r << "," << c;
             EXPECT_EQ(packed.cellAlignment(r, c), loose.cellAlignment(r, c));
             EXPECT_EQ(packed.cellColour(r, c), loose.cellColour(r, c));
         }
@@ -125,18 +130,39 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// setRowTexts writes what setText cell by cell writes, packed or not.
+TEST(PackedGridRows, RowTextsAreTheCellsWrittenOneByOne) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"a", "", "b"},                       // fewer texts than columns
+        {"1", "2", "3", "4", "5", "6", "7"},  // more: the rest left out
+        {"x", std::string(128, '9'), "z"},    // too long to pack
+        {"", "", ""},                         // all empty
+    };
+    for (const auto& texts : cases) {
+        TextGrid byCell = filledGrid();
+        TextGrid byRow = filledGrid();
+        byRow.packRows();
+        for (int c = 0; c < kColumns; ++c)
+            byCell.setText(2, c, c < static_cast<int>(texts.size()) ? texts[c] : "");
+        byRow.setRowTexts(2, texts);
+        byRow.setRowTexts(kRows, texts);  // outside: ignored
+        EXPECT_EQ(byRow.rowPacked(2), texts[1].size() <= 127);
+        expectSame(byRow, byCell);
+    }
+}
+
 TEST(PackedGridRows, RowsThatCannotBePackedStayAsTheyAre) {
     TextGrid grid(3, 2);
-    grid.setText(0, 0, std::string(255, 'x'));
-    grid.setText(1, 1, std::string(254, 'y'));
+    grid.setText(0, 0, std::string(128, 'x'));
+    grid.setText(1, 1, std::string(127, 'y'));
     grid.setCurrentCell({2, 0});
     grid.setCurrentColour(Rgb{9, 9, 9});
     grid.packRows();
     EXPECT_FALSE(grid.rowPacked(0));
     EXPECT_TRUE(grid.rowPacked(1));
     EXPECT_FALSE(grid.rowPacked(2));
-    EXPECT_EQ(grid.text(0, 0), std::string(255, 'x'));
-    EXPECT_EQ(grid.textView(1, 1), std::string(254, 'y'));
+    EXPECT_EQ(grid.text(0, 0), std::string(128, 'x'));
+    EXPECT_EQ(grid.textCopy(1, 1), std::string(127, 'y'));
     EXPECT_EQ(grid.cellColour(2, 0), (Rgb{9, 9, 9}));
 }
 
@@ -150,7 +176,7 @@ TEST(PackedGridRows, ATextReadStaysValidWhileOtherRowsAreRead) {
     grid.setText(4, 0, "changed");
     EXPECT_EQ(first, "1.1");
     EXPECT_FALSE(grid.rowPacked(1));  // read by reference: unpacked
-    EXPECT_EQ(grid.textView(2, 2), "2.2");
+    EXPECT_EQ(grid.textCopy(2, 2), "2.2");
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ void ResultsRowsTest::rowsShowWhatTheRunWorkedOut() {
                 QStringLiteral("run %1, sheet row %2").arg(run + 1).arg(r).toUtf8();
             const SampleRow texts = formatSampleRow(calculated, settings);
             for (int c = 0; c < kFormattedCellCount; ++c) {
-                QVERIFY2(table.textView(tableRow, c) == texts[c], where.constData());
+                QVERIFY2(table.textCopy(tableRow, c) == texts[c], where.constData());
                 if (c == 0) continue;  // the model's columns start at grid column 1
                 QVERIFY2(model->data(model->index(tableRow - 1, c - 1), Qt::DisplayRole)
                                  .toString()
