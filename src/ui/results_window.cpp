@@ -861,8 +861,8 @@ struct ResultsWindow::ConfidenceWork {
 
 namespace {
 
-QString percent(double share) {
-    return QString::number(share * 100, 'f', 1) + QStringLiteral(" %");
+QString percent(double share, int decimals = 1) {
+    return QString::number(share * 100, 'f', decimals) + QStringLiteral(" %");
 }
 
 }  // namespace
@@ -876,9 +876,9 @@ void ResultsWindow::buildConfidencePanel() {
     confidenceList_->setObjectName(QStringLiteral("NameConfidence"));
     confidenceList_->setRootIsDecorated(false);
     confidenceList_->setUniformRowHeights(true);
-    confidenceList_->setHeaderLabels({QStringLiteral("Row"), QStringLiteral("Sample"),
-                                      QStringLiteral("Species"),
-                                      QStringLiteral("Name confidence")});
+    // The share first, so that a narrow panel still shows it.
+    confidenceList_->setHeaderLabels({QStringLiteral("Row"), QStringLiteral("Name confidence"),
+                                      QStringLiteral("Species"), QStringLiteral("Sample")});
     confidenceList_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     dock->setWidget(confidenceList_);
     addDockWidget(Qt::RightDockWidgetArea, dock);
@@ -948,7 +948,7 @@ void ResultsWindow::confidenceProgress() {
 
 void ResultsWindow::showConfidence() {
     const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    const QString level = percent(kConfidentName);
+    const QString level = percent(kConfidentName, 0);
     confidenceList_->clear();
     QList<QTreeWidgetItem*> items;
     int shown = 0, low = 0;
@@ -959,15 +959,15 @@ void ResultsWindow::showConfidence() {
         const bool flagged = c->share < kConfidentName;
         low += flagged;
         auto* item = new QTreeWidgetItem(
-            {QString::number(c->sheetRow), qtext(c->sample),
+            {QString::number(c->sheetRow), percent(c->share),
              c->species.empty() ? QStringLiteral("no species") : qtext(c->species),
-             percent(c->share)});
+             qtext(c->sample)});
         item->setData(0, Qt::UserRole, static_cast<int>(i) + kResultsHeadingRows);
-        item->setData(3, Qt::UserRole, c->share);
-        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        item->setData(1, Qt::UserRole, c->share);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         QStringList tip;
         if (flagged) {
-            item->setIcon(3, warning);
+            item->setIcon(1, warning);
             tip << QStringLiteral("Low name confidence: below %1 of the draws give this name.")
                        .arg(level);
         }

@@ -16,6 +16,7 @@
 
 #include "calc/calculation_run.h"
 #include "results/sample_row.h"
+#include "sheet/analysis_file.h"
 #include "sheet/sheet_layout.h"
 #include "test_config.h"
 #include "ui/data_entry_window.h"
@@ -120,7 +121,7 @@ void ResultsRowsTest::rowsShowWhatTheRunWorkedOut() {
     QCOMPARE(readFile(folder.path() / "saved.csv"), readFile(expectedTidy));
 }
 
-// Edit > Name Confidence over the example: worked out on worker threads
+// Edit > Name Confidence over the example and a borderline chromite: worked out on worker threads
 // while the window keeps answering, then one panel row per oxyspinel row
 // with the very name confidence that batch --uncertainty writes for it (the
 // same default errors, draws and seed), marked below 95 %, the species the
@@ -132,10 +133,19 @@ void ResultsRowsTest::nameConfidenceIsWhatBatchUncertaintyWrites() {
     DataEntryWindow window(desk.context);
     desk.dialogs.answers.push_back(example);
     window.menuAction(QStringLiteral("mnuOpenFile"))->trigger();
-    // A row without any oxide below the example's rows.
-    const int extra = lastRowToProcess(window.sheet()) + 1;
-    window.sheet().setText(extra, kThioSampleColumn, "S-only");
-    window.sheet().setText(extra, kThioFirstValueColumn, "30");
+    // Below the example's rows, a chromite with about as much Mg as Fe2+,
+    // whose name turns with the errors, and a row without any oxide.
+    AnalysisSheet& sheet = window.sheet();
+    const int extra = lastRowToProcess(sheet) + 1;
+    for (int c = kOxySampleColumn; c <= kLastDataColumn; ++c)
+        sheet.setText(extra, c, sheet.text(1, c));
+    sheet.setText(extra, kOxySampleColumn, "Near");
+    sheet.setText(extra, kOxyFirstValueColumn + FeO, "21.9");
+    sheet.setText(extra, kOxyFirstValueColumn + MgO, "9.9");
+    sheet.setText(extra + 1, kThioSampleColumn, "S-only");
+    sheet.setText(extra + 1, kThioFirstValueColumn, "30");
+    const fs::path input = folder.path() / "sheet.dor";
+    QVERIFY(writeAnalysisFile(input, sheet));
     window.pressToolbarButton(13);  // Calculate
     ResultsWindow* results = window.resultsWindow();
     QVERIFY(results);
@@ -152,8 +162,8 @@ void ResultsRowsTest::nameConfidenceIsWhatBatchUncertaintyWrites() {
     QProcess cli;
     const QString out = QString::fromStdString((folder.path() / "cli").string());
     cli.start(QStringLiteral(QARVELION_BIN_DIR "/qarvelion-cli"),
-              {QStringLiteral("batch"), example, QStringLiteral("--out"), out,
-               QStringLiteral("--uncertainty")});
+              {QStringLiteral("batch"), QString::fromStdString(input.string()),
+               QStringLiteral("--out"), out, QStringLiteral("--uncertainty")});
     QVERIFY(cli.waitForFinished(120000));
     QCOMPARE(cli.exitCode(), 0);
     // row -> (name_confidence, species_shares)
@@ -178,19 +188,20 @@ void ResultsRowsTest::nameConfidenceIsWhatBatchUncertaintyWrites() {
         const int row = item->text(0).toInt();
         QVERIFY2(expected.count(row) == 1, qPrintable(item->text(0)));
         const auto& [share, shares] = expected[row];
-        QCOMPARE(item->data(3, Qt::UserRole).toDouble(), share);
-        QCOMPARE(item->text(3), QString::number(share * 100, 'f', 1) + QStringLiteral(" %"));
+        QCOMPARE(item->data(1, Qt::UserRole).toDouble(), share);
+        QCOMPARE(item->text(1), QString::number(share * 100, 'f', 1) + QStringLiteral(" %"));
         const bool low = share < 0.95;
         flagged += low;
-        QCOMPARE(!item->icon(3).isNull(), low);
+        QCOMPARE(!item->icon(1).isNull(), low);
         // Every species the file names for the row is on hover.
-        const QString tip = item->toolTip(3);
+        const QString tip = item->toolTip(1);
         for (const QString& part : QString::fromStdString(shares).split(QStringLiteral("; "))) {
             const QString species = part.section(QLatin1Char(' '), 0, -2);
             QVERIFY2(tip.contains(species), qPrintable(tip));
         }
-        QVERIFY(item->text(1) != QStringLiteral("S-only"));
+        QVERIFY(item->text(3) != QStringLiteral("S-only"));
     }
+    QVERIFY(flagged > 0);
     // The status line counts the rows and those below the level.
     QVERIFY(results->statusBar()->currentMessage().contains(
         QStringLiteral("%1 oxyspinel analyses: %2 below").arg(expected.size()).arg(flagged)));
