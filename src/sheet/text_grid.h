@@ -123,16 +123,18 @@ class TextGrid {
     // Keeps a row's texts in one buffer instead of a cell each, numbers two
     // characters to a byte: a long table that is mostly read (the results)
     // takes a fraction of the memory. A row with a cell alignment or colour,
-    // or a text of more than 127 bytes, stays as it is. A packed row reads and writes as before:
-    // the first text() reference into it or change of it unpacks it. Packing (like any change) ends
-    // the references text() gave into that row, and a grid with packed rows is read from one thread
-    // at a time.
+    // or a text of more than 127 bytes, stays as it is. A packed row reads
+    // and writes as before: the first text() reference into it, or a change
+    // of it, unpacks it. Packing (like any change) ends the references text()
+    // gave into that row, and a grid with packed rows is read from one
+    // thread at a time.
     void packRow(int row);
     // Writes a row's cells from column 0 on with `texts` (the cells after
     // them emptied), packed when it can be: what a table that appends many
     // rows calls. Ignored outside the sheet.
     void setRowTexts(int row, std::span<const std::string> texts);
-    // Packs every row that was unpacked since.
+    // Packs every loose row that can be packed: the rows read by reference
+    // or changed since.
     void packRows();
     bool rowPacked(int row) const;
 
@@ -145,9 +147,9 @@ class TextGrid {
     void restore(const Snapshot& snapshot);
 
   private:
-    // A row is loose (a cell each), packed (per column a length byte and the
-    // text's bytes, no alignment or colour) or blank (every cell empty,
-    // nothing held).
+    // A row is loose (a cell each), packed (per column a head byte and the
+    // text, see packTexts; no alignment or colour) or blank (every cell
+    // empty, nothing held).
     struct Row {
         std::vector<Cell> cells;         // loose: one per column
         std::unique_ptr<char[]> packed;  // packed: when cells is empty
