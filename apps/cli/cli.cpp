@@ -197,7 +197,7 @@ class CliHost : public RunHost {
     fs::path diagramFolder() const override { return folder_; }
     NumberFormatSettings numberSettings() const override { return settings_; }
     std::optional<double> fixedFerricRatio() const override { return fe3Ratio_; }
-    void rowCalculated(int sheetRow, const RowResults& results) override {
+    void rowCalculated(int sheetRow, const RowInput&, const RowResults& results) override {
         checkRow(results, rowChecks_);
         summary_.add(rowChecks_);
         appendChecksLines(checks_, sheetRow, results, rowChecks_);

@@ -122,7 +122,7 @@ RunReport runCalculation(AnalysisSheet& sheet, RunHost& host) {
         host.showSourceFile(sourceFile);
         table.appendSampleRow(row);
         ++report.rowsAppended;
-        host.rowCalculated(r, results);
+        host.rowCalculated(r, in, results);
         writeDiagramLines(diagrams, row, results);
     }
 

@@ -58,8 +58,9 @@ class RunHost {
     // choice, --fe3-ratio); none: ferric iron by charge balance.
     virtual std::optional<double> fixedFerricRatio() const { return std::nullopt; }
     // Each calculated row, after it was appended to the table (its checks
-    // are worked out from it).
-    virtual void rowCalculated(int /*sheetRow*/, const RowResults& /*results*/) {}
+    // are worked out from it), with the input it was calculated from.
+    virtual void rowCalculated(int /*sheetRow*/, const RowInput& /*input*/,
+                               const RowResults& /*results*/) {}
 };
 
 struct RunReport {

@@ -21,7 +21,8 @@ void ResultsTable::buildLayout() {
 void ResultsTable::appendSampleRow(const SampleRow& texts) {
     const int row = rowCount();
     setRowCount(row + 1);
-    for (int c = 0; c < kFormattedCellCount; ++c) setText(row, c, texts[c]);
+    // A long session appends many rows that are mostly only read: packed.
+    setRowTexts(row, texts);
 }
 
 std::string ResultsTable::toTsv() const {
@@ -32,9 +33,9 @@ std::string ResultsTable::toTsv() const {
             if (c > 0) out.push_back('\t');
             if (r >= kResultsHeadingRows && c < kResultColumnCount &&
                 columns[c].kind == ResultKind::Text) {
-                appendTextCell(out, text(r, c));
+                appendTextCell(out, textCopy(r, c));
             } else {
-                out += text(r, c);
+                out += textCopy(r, c);
             }
         }
         out.push_back('\n');

@@ -21,6 +21,7 @@ class ResultsTable : public TextGrid {
     // "Qarvelion" in column 0, row 1 the column titles.
     void buildLayout();
     // Appends a row: cells 0 to 163 receive the texts, 164 to 170 stay empty.
+    // The row is kept packed (see TextGrid::packRow).
     void appendSampleRow(const SampleRow& texts);
 
     // The whole table as text: cells joined by tabs, each row ended by a line

@@ -37,7 +37,7 @@ namespace {
 std::optional<ResultsNumberCell> numberIn(const ResultsTable& table, int row, int column,
                                           const NumberFormatSettings& settings) {
     if (row < kResultsHeadingRows) return std::nullopt;
-    return resultsNumberCell(column, table.text(row, column), settings);
+    return resultsNumberCell(column, table.textCopy(row, column), settings);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void fillResultsSheet(Worksheet& sheet, const ResultsTable& table,
             if (const auto number = numberIn(table, r, c, settings)) {
                 setCellNumber(sheet, r + 1, c + 1, number->value, std::string(number->format));
             } else {
-                setCellText(sheet, r + 1, c + 1, table.text(r, c));
+                setCellText(sheet, r + 1, c + 1, table.textCopy(r, c));
             }
         }
     }
@@ -61,7 +61,7 @@ int sendResultsCell(const SheetHandle& sheet, const ResultsTable& table, int row
         return writeNumberCell(sheet, row + 1, column + 1, number->value,
                                std::string(number->format));
     }
-    return writeCell(sheet, row + 1, column + 1, table.text(row, column));
+    return writeCell(sheet, row + 1, column + 1, table.textCopy(row, column));
 }
 
 Workbook resultsWorkbook(const ResultsTable& table, const NumberFormatSettings& settings) {

@@ -79,28 +79,40 @@ std::string uncertaintyFileHeader() {
     return header + "\n";
 }
 
-bool appendUncertaintyLine(TextBuffer& out, long rowNumber, const RowResults& row,
-                           const std::optional<OxideValues>& givenErrors,
-                           const UncertaintySettings& settings, bool& flagged) {
+std::optional<RowUncertainty> rowUncertainty(long rowNumber, const RowResults& row,
+                                             const std::optional<OxideValues>& givenErrors,
+                                             const UncertaintySettings& settings) {
     const OxyspinelFormula& f = row.oxy;
     const bool analysed =
         std::any_of(f.oxides.begin(), f.oxides.end(), [](double v) { return v != 0; });
-    if (!analysed || oxyspinelBlockBlanked(f.oxideTotal)) return false;
-    const std::string_view named = row.oxyName.species;
+    if (!analysed || oxyspinelBlockBlanked(f.oxideTotal)) return std::nullopt;
+    RowUncertainty out;
+    out.named = row.oxyName.species;
     OxideValues sigma = sigmaOf(f.oxides, settings.sigma);
-    bool fromAnalysis = false, fromTable = false;
     for (int i = 0; i < kOxideCount; ++i) {
         if (f.oxides[i] <= 0) continue;
         if (givenErrors && !std::isnan((*givenErrors)[i])) {
             sigma[i] = (*givenErrors)[i];
-            fromAnalysis = true;
+            out.fromAnalysis = true;
         } else {
-            fromTable = true;
+            out.fromTable = true;
         }
     }
-    const OxyspinelUncertainty u =
-        oxyspinelUncertainty(f.oxides, sigma, named, settings.draws, settings.seed,
-                             static_cast<std::uint64_t>(rowNumber));
+    out.u = oxyspinelUncertainty(f.oxides, sigma, out.named, settings.draws, settings.seed,
+                                 static_cast<std::uint64_t>(rowNumber));
+    return out;
+}
+
+bool appendUncertaintyLine(TextBuffer& out, long rowNumber, const RowResults& row,
+                           const std::optional<OxideValues>& givenErrors,
+                           const UncertaintySettings& settings, bool& flagged) {
+    const std::optional<RowUncertainty> worked =
+        rowUncertainty(rowNumber, row, givenErrors, settings);
+    if (!worked) return false;
+    const OxyspinelFormula& f = row.oxy;
+    const std::string_view named = worked->named;
+    const OxyspinelUncertainty& u = worked->u;
+    const bool fromAnalysis = worked->fromAnalysis, fromTable = worked->fromTable;
     flagged = u.flagged();
     char number[24];
     out += std::string_view(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);

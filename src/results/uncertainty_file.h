@@ -34,6 +34,20 @@ struct UncertaintyColumn {
 std::span<const UncertaintyColumn> uncertaintyColumns();
 std::string uncertaintyFileHeader();
 
+// The uncertainty of a row's oxyspinel analysis, as uncertainty.tsv gives
+// it: none for a row without one (no oxide given, or a total below 80 wt%,
+// which the results do not show). The analysis's own errors (NaN where it
+// gives none) replace the table's.
+struct RowUncertainty {
+    std::string_view named;  // the species the analysis itself is named
+    OxyspinelUncertainty u;
+    bool fromAnalysis = false;  // some errors are the analysis's own
+    bool fromTable = false;     // some are the table's
+};
+std::optional<RowUncertainty> rowUncertainty(long rowNumber, const RowResults& row,
+                                             const std::optional<OxideValues>& givenErrors,
+                                             const UncertaintySettings& settings);
+
 // Works out the uncertainty of the row's oxyspinel analysis and appends its
 // line; a row without one (no oxide given, or a total below 80 wt%, which
 // the results do not show) gets none. Returns whether a line was written

@@ -3,7 +3,9 @@
 // out as block text: the model behind both the analysis sheet and the results
 // table. Plain data; a grid control only shows it.
 
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,8 +68,13 @@ class TextGrid {
     void setColumnCount(int count);
 
     bool contains(int row, int column) const;
-    // Text of a cell; an empty text for a cell outside the sheet.
+    // Text of a cell; an empty text for a cell outside the sheet. The
+    // reference stays valid until the grid is changed.
     const std::string& text(int row, int column) const;
+    // A copy of the same text, read without unpacking a packed row (see
+    // packRow): what a reader of many rows (a view, a copy of the table)
+    // calls.
+    std::string textCopy(int row, int column) const;
     // Writes a cell; ignored outside the sheet.
     void setText(int row, int column, std::string text);
 
@@ -113,6 +120,24 @@ class TextGrid {
     // Removes the row at `row`; ignored outside the sheet.
     void removeRow(int row);
 
+    // Keeps a row's texts in one buffer instead of a cell each, numbers two
+    // characters to a byte: a long table that is mostly read (the results)
+    // takes a fraction of the memory. A row with a cell alignment or colour,
+    // or a text of more than 127 bytes, stays as it is. A packed row reads
+    // and writes as before: the first text() reference into it, or a change
+    // of it, unpacks it. Packing (like any change) ends the references text()
+    // gave into that row, and a grid with packed rows is read from one
+    // thread at a time.
+    void packRow(int row);
+    // Writes a row's cells from column 0 on with `texts` (the cells after
+    // them emptied), packed when it can be: what a table that appends many
+    // rows calls. Ignored outside the sheet.
+    void setRowTexts(int row, std::span<const std::string> texts);
+    // Packs every loose row that can be packed: the rows read by reference
+    // or changed since.
+    void packRows();
+    bool rowPacked(int row) const;
+
     // A copy of the region's cells (clipped to the grid), or of the whole grid.
     Snapshot snapshot(const Region& region) const;
     Snapshot wholeSnapshot() const;
@@ -122,10 +147,30 @@ class TextGrid {
     void restore(const Snapshot& snapshot);
 
   private:
+    // A row is loose (a cell each), packed (per column a head byte and the
+    // text, see packTexts; no alignment or colour) or blank (every cell
+    // empty, nothing held).
+    struct Row {
+        std::vector<Cell> cells;         // loose: one per column
+        std::unique_ptr<char[]> packed;  // packed: when cells is empty
+        std::size_t packedSize = 0;
+        Row() = default;
+        Row(Row&&) = default;
+        Row& operator=(Row&&) = default;
+        Row(const Row& other);
+        Row& operator=(const Row& other);
+        bool isLoose() const { return !cells.empty(); }
+        bool isPacked() const { return cells.empty() && packed != nullptr; }
+    };
     Cell* cellAt(int row, int column);
-    const Cell* cellAt(int row, int column) const;
+    // The row's cells, unpacking a packed row or filling a blank one.
+    std::vector<Cell>& looseCells(int row) const;
+    // Calls visit(column, text) for the row's columns left to right.
+    template <typename Visit>
+    void visitTexts(int row, int left, int right, Visit&& visit) const;
 
-    std::vector<std::vector<Cell>> rows_;
+    // Mutable: reading a packed row by reference unpacks it.
+    mutable std::vector<Row> rows_;
     int columnCount_ = 0;
     std::vector<std::optional<int>> columnWidths_;
     std::vector<std::optional<CellAlignment>> columnAlignments_;

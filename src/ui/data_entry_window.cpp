@@ -239,11 +239,9 @@ class DataEntryRunHost : public RunHost {
     }
     void reportPendingError() override { showError(); }
     std::filesystem::path diagramFolder() const override { return std::filesystem::current_path(); }
-    void rowCalculated(int sheetRow, const RowResults& results) override {
-        const RowChecks checks = checkRow(results);
-        TidyRow tidy;
-        makeTidyRow({sheetRow, results, checks}, tidy);
-        w_.ensureResultsWindow()->addRowChecks(sheetRow, checks, std::move(tidy));
+    void rowCalculated(int sheetRow, const RowInput& input, const RowResults& results) override {
+        checkRow(results, checks_);
+        w_.ensureResultsWindow()->addRow(sheetRow, input, checks_);
     }
     NumberFormatSettings numberSettings() const override { return regionalNumberSettings(); }
     std::optional<double> fixedFerricRatio() const override { return w_.ferricRatio(); }
@@ -258,6 +256,7 @@ class DataEntryRunHost : public RunHost {
     DataEntryWindow& w_;
     AppContext& context_;
     SharedFileDialog& dialog_;
+    RowChecks checks_;  // reused from row to row
 };
 
 // ---------------------------------------------------------------------------

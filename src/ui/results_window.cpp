@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -20,11 +21,16 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "calc/end_members.h"
+#include "calc/packed_row_input.h"
 #include "results/results_workbook.h"
+#include "results/uncertainty_file.h"
 #include "sheet/grid_editing.h"
 #include "spreadsheet/workbook_file.h"
 #include "ui/about_window.h"
@@ -91,6 +97,7 @@ const ItemSpec kEditItems[] = {
     {"mnuEditSelectAll", "Select All", "Ctrl+S", &ResultsWindow::selectAllCells},
     {"", "", "", nullptr},
     {"mnuSaveTidy", "Save Tidy Table...", "", &ResultsWindow::saveTidyTable},
+    {"mnuNameConfidence", "Name Confidence", "", &ResultsWindow::computeNameConfidence},
     {"", "", "", nullptr},
     {"mnuExit", "Exit", "Ctrl+E", &ResultsWindow::exitFromMenu},
 };
@@ -188,6 +195,7 @@ ResultsWindow::ResultsWindow(AppContext& context, QWidget* parent)
         editMenu_->popup(QPoint(pos.x() - size.width() / 2, pos.y()));
     });
     buildChecksPanel();
+    buildConfidencePanel();
     resize(1100, 680);
 }
 
@@ -301,27 +309,53 @@ void ResultsWindow::buildChecksPanel() {
 
     const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     tableModel_->setRowMarks([this, warning](int gridRow, int role) -> QVariant {
-        const RowChecks* checks = rowChecks(gridRow);
-        if (checks == nullptr || !checks->flagged()) return {};
+        const int i = gridRow - kResultsHeadingRows;
+        if (i < 0 || i >= static_cast<int>(rows_.size()) || !rows_[i].flagged) return {};
         if (role == Qt::DecorationRole) return warning;
-        return flagsTip(*checks);
+        const RowChecks* checks = rowChecks(gridRow);
+        return checks != nullptr ? flagsTip(*checks) : QString();
     });
     connect(tableView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { showCurrentChecks(); });
 }
 
-void ResultsWindow::addRowChecks(int sheetRow, const RowChecks& checks, TidyRow tidy) {
-    checks_.push_back({sheetRow, checks, std::move(tidy)});
+void ResultsWindow::addRow(int sheetRow, const RowInput& input, const RowChecks& checks) {
+    const std::string packed = packRowInput(input);
+    rows_.push_back(
+        {keepInput(packed), static_cast<std::uint32_t>(packed.size()), sheetRow, checks.flagged()});
     summary_.add(checks);
     checksTitle_->setText(QStringLiteral("Checks of this window's analyses: ") +
                           qtext(summary_.text()) +
                           QStringLiteral(". Rows marked beside their sample name are flagged."));
 }
 
-const RowChecks* ResultsWindow::rowChecks(int tableRow) const {
+const char* ResultsWindow::keepInput(std::string_view packed) {
+    constexpr std::size_t kBlockBytes = 64 * 1024;
+    if (inputBlocks_.empty() ||
+        inputBlocks_.back().capacity() - inputBlocks_.back().size() < packed.size()) {
+        inputBlocks_.emplace_back().reserve(std::max(kBlockBytes, packed.size()));
+    }
+    std::string& block = inputBlocks_.back();
+    const std::size_t at = block.size();
+    block += packed;  // within its room: the block's bytes stay where they are
+    return block.data() + at;
+}
+
+const ResultsWindow::Recalculated* ResultsWindow::recalculated(int tableRow) const {
     const int i = tableRow - kResultsHeadingRows;
-    if (i < 0 || i >= static_cast<int>(checks_.size())) return nullptr;
-    return &checks_[static_cast<std::size_t>(i)].checks;
+    if (i < 0 || i >= static_cast<int>(rows_.size())) return nullptr;
+    if (recalculated_.index != i) {
+        recalculated_.index = -1;
+        recalculated_.results = calculateRow(unpackRowInput(rows_[i].packedInput()));
+        checkRow(recalculated_.results, recalculated_.checks);
+        recalculated_.index = i;
+    }
+    return &recalculated_;
+}
+
+const RowChecks* ResultsWindow::rowChecks(int tableRow) const {
+    const Recalculated* row = recalculated(tableRow);
+    return row != nullptr ? &row->checks : nullptr;
 }
 
 QString ResultsWindow::checksSummary() const {
@@ -329,11 +363,12 @@ QString ResultsWindow::checksSummary() const {
 }
 
 QString ResultsWindow::checksText(int tableRow) const {
-    const RowChecks* checks = rowChecks(tableRow);
-    if (checks == nullptr) return {};
-    const CheckedRow& row = checks_[static_cast<std::size_t>(tableRow - kResultsHeadingRows)];
+    const Recalculated* row = recalculated(tableRow);
+    if (row == nullptr) return {};
+    const RowChecks* checks = &row->checks;
+    const int sheetRow = rows_[static_cast<std::size_t>(row->index)].sheetRow;
     QStringList lines;
-    lines << QStringLiteral("Sheet row %1").arg(row.sheetRow);
+    lines << QStringLiteral("Sheet row %1").arg(sheetRow);
     bool any = false;
     for (const BlockChecks& b : checks->blocks) {
         if (!b.analysed) continue;
@@ -350,7 +385,9 @@ QString ResultsWindow::checksText(int tableRow) const {
                          .arg(number(b.total, 3), number(b.cationSumOn4Oxygens),
                               number(b.unplacedCharge), number(b.monovalent), number(b.mgNumber),
                               number(b.fe3OverFeTotal));
-            lines << oxyspinelExtras(row.tidy);
+            TidyRow tidy;
+            makeTidyRow({sheetRow, row->results, *checks}, tidy);
+            lines << oxyspinelExtras(tidy);
         } else if (!b.blanked) {
             lines << QStringLiteral("  total %1 wt%").arg(number(b.total, 2));
         }
@@ -372,6 +409,7 @@ void ResultsWindow::showCurrentChecks() {
 }
 
 ResultsWindow::~ResultsWindow() {
+    confidenceWork_.reset();  // stops and joins the workers
     // The view and model refer to the table, a member that goes before the
     // window's child widgets would.
     delete tableView_;
@@ -511,6 +549,8 @@ void ResultsWindow::setSourceFile(const QString& path) {
 }
 
 void ResultsWindow::tableChanged() {
+    // Rows read or edited since are kept packed again.
+    table_.packRows();
     tableModel_->gridReset();
     showCurrentChecks();
     tableView_->showGridSelection();
@@ -684,14 +724,18 @@ void ResultsWindow::chooseAndOpenTemplate() {
     showDiagramTemplate(context_, this, chosen);
 }
 
+bool ResultsWindow::refusedWithoutRows(const QString& then) {
+    if (!rows_.empty()) return false;
+    context_.platform.messages->show(
+        this, kProgramTitle,
+        QStringLiteral("The results window holds no calculated rows yet: calculate a sheet "
+                       "first, then %1.")
+            .arg(then));
+    return true;
+}
+
 void ResultsWindow::saveTidyTable() {
-    if (checks_.empty()) {
-        context_.platform.messages->show(
-            this, kProgramTitle,
-            QStringLiteral("The results window holds no calculated rows yet: calculate a sheet "
-                           "first, then save its tidy table."));
-        return;
-    }
+    if (refusedWithoutRows(QStringLiteral("save its tidy table"))) return;
     const QString chosen =
         context_.platform.dialogs->saveFile(this, qs(kTidyTableFilter), tidyFileName_);
     if (chosen.isEmpty()) return;  // cancelled
@@ -709,8 +753,12 @@ void ResultsWindow::saveTidyTable() {
     TidyFileWriter writer;
     bool written = writer.open(path, *kind);
     if (written) {
-        for (const CheckedRow& row : checks_) {
-            if (!row.tidy.empty()) writer.writeRow(row.tidy);
+        // Each row's results are worked out again from its input.
+        RowChecks checks;
+        for (const KeptRow& row : rows_) {
+            const RowResults results = calculateRow(unpackRowInput(row.packedInput()));
+            checkRow(results, checks);
+            writer.writeRow({row.sheetRow, results, checks});
         }
         written = writer.commit();
     }
@@ -721,8 +769,7 @@ void ResultsWindow::saveTidyTable() {
             QStringLiteral("\"%1\" could not be saved: %2.").arg(chosen, qtext(writer.error())));
         return;
     }
-    int analyses = 0;
-    for (const CheckedRow& row : checks_) analyses += row.tidy.empty() ? 0 : 1;
+    const auto analyses = static_cast<int>(writer.rows());
     statusBar()->showMessage(
         QStringLiteral("Tidy table saved: %1 (%2 %3)")
             .arg(QDir::toNativeSeparators(chosen))
@@ -753,6 +800,194 @@ void ResultsWindow::exitFromMenu() {
 // has been saved or given up; a cancelled exit leaves the table as it is.
 void ResultsWindow::exitFromResults() {
     emit exitWanted();
+}
+
+// ---------------------------------------------------------------------------
+// Name confidence: the uncertainty's draws for the window's oxyspinel rows,
+// worked out on worker threads from the rows' kept inputs, with the command
+// line's default errors, draws and seed.
+
+struct ResultsWindow::Confidence {
+    bool shown = false;  // the row holds an oxyspinel analysis the results show
+    int sheetRow = 0;
+    std::string sample;
+    std::string_view species;
+    double share = 0;
+    std::vector<SpeciesShare> shares;
+};
+
+struct ResultsWindow::ConfidenceWork {
+    struct Job {
+        int index;  // into rows_
+        int sheetRow;
+        std::string input;
+    };
+    std::vector<Job> jobs;
+    std::vector<Confidence> results;  // by job, each written by one worker
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> cancelled{false};
+    std::vector<std::thread> workers;
+
+    void work() {
+        const UncertaintySettings settings;  // the command line's defaults
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= jobs.size() || cancelled) return;
+            const RowInput input = unpackRowInput(jobs[i].input);
+            const RowResults row = calculateRow(input);
+            Confidence& out = results[i];
+            out.sheetRow = jobs[i].sheetRow;
+            if (const auto worked =
+                    rowUncertainty(jobs[i].sheetRow, row, input.oxideErrors, settings)) {
+                out.shown = true;
+                out.sample = row.oxySampleName;
+                out.species = worked->named;
+                out.share = worked->u.nameConfidence;
+                out.shares = worked->u.species;
+            }
+            done.fetch_add(1);
+        }
+    }
+    void start() {
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
+        for (unsigned t = 0; t < threads; ++t) workers.emplace_back([this] { work(); });
+    }
+    ~ConfidenceWork() {
+        cancelled = true;
+        for (std::thread& t : workers) t.join();
+    }
+};
+
+namespace {
+
+QString percent(double share, int decimals = 1) {
+    return QString::number(share * 100, 'f', decimals) + QStringLiteral(" %");
+}
+
+}  // namespace
+
+void ResultsWindow::buildConfidencePanel() {
+    auto* dock = new QDockWidget(QStringLiteral("Name confidence"), this);
+    dock->setObjectName(QStringLiteral("NameConfidencePanel"));
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
+                      QDockWidget::DockWidgetClosable);
+    confidenceList_ = new QTreeWidget(dock);
+    confidenceList_->setObjectName(QStringLiteral("NameConfidence"));
+    confidenceList_->setRootIsDecorated(false);
+    confidenceList_->setUniformRowHeights(true);
+    // The share first, so that a narrow panel still shows it.
+    confidenceList_->setHeaderLabels({QStringLiteral("Row"), QStringLiteral("Name confidence"),
+                                      QStringLiteral("Species"), QStringLiteral("Sample")});
+    confidenceList_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    dock->setWidget(confidenceList_);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->hide();
+    confidencePanel_ = dock;
+    // A row of the panel shows its row of the table.
+    connect(confidenceList_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        const int tableRow = item->data(0, Qt::UserRole).toInt();
+        table_.setCurrentCell({tableRow, 1});
+        tableView_->showGridSelection();
+        showCurrentChecks();
+    });
+    confidenceTimer_ = new QTimer(this);
+    confidenceTimer_->setInterval(100);
+    connect(confidenceTimer_, &QTimer::timeout, this, &ResultsWindow::confidenceProgress);
+}
+
+void ResultsWindow::computeNameConfidence() {
+    if (confidenceWork_) {
+        statusBar()->showMessage(
+            QStringLiteral("The name confidence is being worked out; the panel shows it when "
+                           "it is done."),
+            kSendStatusMilliseconds);
+        return;
+    }
+    if (refusedWithoutRows(QStringLiteral("work out its name confidence"))) return;
+    confidence_.resize(rows_.size());
+    auto work = std::make_unique<ConfidenceWork>();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (!confidence_[i])
+            work->jobs.push_back(
+                {static_cast<int>(i), rows_[i].sheetRow, std::string(rows_[i].packedInput())});
+    }
+    confidencePanel_->show();
+    if (work->jobs.empty()) {
+        showConfidence();
+        return;
+    }
+    work->results.resize(work->jobs.size());
+    confidenceWork_ = std::move(work);
+    progress_->setEnabled(true);
+    progress_->setRange(0, static_cast<int>(confidenceWork_->jobs.size()));
+    progress_->setValue(0);
+    progress_->show();
+    statusBar()->showMessage(QStringLiteral("Working out the name confidence of %1 rows...")
+                                 .arg(confidenceWork_->jobs.size()));
+    confidenceWork_->start();
+    confidenceTimer_->start();
+}
+
+void ResultsWindow::confidenceProgress() {
+    if (!confidenceWork_) return;
+    const std::size_t done = confidenceWork_->done.load();
+    progress_->setValue(static_cast<int>(done));
+    if (done < confidenceWork_->jobs.size()) return;
+    confidenceTimer_->stop();
+    const std::unique_ptr<ConfidenceWork> work = std::move(confidenceWork_);
+    for (std::thread& t : work->workers) t.join();
+    work->workers.clear();
+    for (std::size_t j = 0; j < work->jobs.size(); ++j) {
+        confidence_[static_cast<std::size_t>(work->jobs[j].index)] =
+            std::make_unique<Confidence>(std::move(work->results[j]));
+    }
+    progress_->hide();
+    showConfidence();
+}
+
+void ResultsWindow::showConfidence() {
+    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    const QString level = percent(kConfidentName, 0);
+    confidenceList_->clear();
+    QList<QTreeWidgetItem*> items;
+    int shown = 0, low = 0;
+    for (std::size_t i = 0; i < confidence_.size(); ++i) {
+        const Confidence* c = confidence_[i].get();
+        if (c == nullptr || !c->shown) continue;  // no oxyspinel analysis: nothing shown
+        ++shown;
+        const bool flagged = c->share < kConfidentName;
+        low += flagged;
+        auto* item = new QTreeWidgetItem(
+            {QString::number(c->sheetRow), percent(c->share),
+             c->species.empty() ? QStringLiteral("no species") : qtext(c->species),
+             qtext(c->sample)});
+        item->setData(0, Qt::UserRole, static_cast<int>(i) + kResultsHeadingRows);
+        item->setData(1, Qt::UserRole, c->share);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        QStringList tip;
+        if (flagged) {
+            item->setIcon(1, warning);
+            tip << QStringLiteral("Low name confidence: below %1 of the draws give this name.")
+                       .arg(level);
+        }
+        tip << QStringLiteral("Species the draws reach:");
+        for (const SpeciesShare& s : c->shares) {
+            tip << QStringLiteral("  ") +
+                       (s.species.empty() ? QStringLiteral("no species") : qtext(s.species)) +
+                       QLatin1Char(' ') + percent(s.share);
+        }
+        const QString text = tip.join(QLatin1Char('\n'));
+        for (int col = 0; col < 4; ++col) item->setToolTip(col, text);
+        items << item;
+    }
+    confidenceList_->addTopLevelItems(items);
+    statusBar()->showMessage(
+        QStringLiteral("Name confidence of %1 oxyspinel analyses: %2 below %3.")
+            .arg(shown)
+            .arg(low)
+            .arg(level),
+        kSendStatusMilliseconds);
 }
 
 }  // namespace qarv::ui

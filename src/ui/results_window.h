@@ -6,7 +6,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "diagrams/diagram_catalogue.h"
 #include "results/results_table.h"
@@ -20,7 +23,9 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
+class QTimer;
 class QToolBar;
+class QTreeWidget;
 
 namespace qarv::ui {
 
@@ -58,18 +63,29 @@ class ResultsWindow : public QMainWindow {
     // The table's rows changed (a run appended rows).
     void tableChanged();
 
-    // The checks of the row a run just appended (sheetRow: its row in the
-    // analysis sheet). Flagged rows are marked beside their sample name,
-    // with the flags on hover; the Checks panel shows the current row's.
-    // `tidy` is the row of the tidy table (empty for a row without any
-    // analysis), kept for Save Tidy Table.
-    void addRowChecks(int sheetRow, const RowChecks& checks, TidyRow tidy = {});
-    // The checks of a table row (grid row 2 on), or none.
+    // The row a run just appended (sheetRow: its row in the analysis sheet),
+    // with the input it was calculated from and its checks. Flagged rows are
+    // marked beside their sample name, with the flags on hover; the Checks
+    // panel shows the current row's. The window keeps the input compactly
+    // and works the row's results out again when they are wanted (the
+    // Checks panel, Save Tidy Table).
+    void addRow(int sheetRow, const RowInput& input, const RowChecks& checks);
+    // The checks of a table row (grid row 2 on), or none. The pointer holds
+    // until the checks of another row are asked for.
     const RowChecks* rowChecks(int tableRow) const;
     // The Checks panel's text for a table row, and its summary line.
     QString checksText(int tableRow) const;
     QString checksSummary() const;
     QWidget* checksPanel() const { return checksPanel_; }
+
+    // The "Name confidence" panel beside the table: for each oxyspinel row
+    // of the window, the share of the uncertainty's draws that give the
+    // row's own name (as the command line's batch --uncertainty works it
+    // out, with its default errors, draws and seed), rows below the level
+    // marked, the species the draws reach on hover.
+    QWidget* confidencePanel() const { return confidencePanel_; }
+    QTreeWidget* confidenceList() const { return confidenceList_; }
+    bool nameConfidenceRunning() const { return confidenceWork_ != nullptr; }
 
   signals:
     void previousScreenWanted();
@@ -96,6 +112,9 @@ class ResultsWindow : public QMainWindow {
     // Asks for a file name and writes the tidy table of the window's rows,
     // as the command line's --tidy writes it.
     void saveTidyTable();
+    // Works out the name confidence of the rows that have none yet, on
+    // worker threads with the progress bar, and shows it in the panel.
+    void computeNameConfidence();
 
   private:
     void buildMenus();
@@ -104,6 +123,9 @@ class ResultsWindow : public QMainWindow {
     void sendResults(bool fromToolbar);
     void openOutputWorkbook();
     void showRunError();
+    // Tells the user a command needs calculated rows, when the window holds
+    // none ("... first, then <then>."); whether it did.
+    bool refusedWithoutRows(const QString& then);
 
     AppContext& context_;
     ResultsTable table_;
@@ -128,14 +150,42 @@ class ResultsWindow : public QMainWindow {
     SheetHandle outputSheet_;
     QPointer<AboutWindow> about_;
 
-    struct CheckedRow {
-        int sheetRow;
+    // What the window keeps of a calculated row.
+    struct KeptRow {
+        const char* input = nullptr;  // packRowInput of the run's input, in inputBlocks_
+        std::uint32_t inputSize = 0;
+        int sheetRow = 0;
+        bool flagged = false;
+        std::string_view packedInput() const { return {input, inputSize}; }
+    };
+    // A row's results and checks, worked out again from its input.
+    struct Recalculated {
+        int index = -1;  // into rows_
+        RowResults results;
         RowChecks checks;
-        TidyRow tidy;
     };
     void buildChecksPanel();
     void showCurrentChecks();
-    std::vector<CheckedRow> checks_;  // one per table row, from grid row 2 on
+    // The row of rows_ at a table row (grid row 2 on), recalculated; null
+    // for a row the window holds no input of.
+    const Recalculated* recalculated(int tableRow) const;
+    std::vector<KeptRow> rows_;  // one per table row, from grid row 2 on
+    // The rows' packed inputs one after another, in blocks that are filled
+    // up to their room and so never move.
+    std::vector<std::string> inputBlocks_;
+    const char* keepInput(std::string_view packed);
+    mutable Recalculated recalculated_;
+
+    struct ConfidenceWork;
+    struct Confidence;
+    void buildConfidencePanel();
+    void confidenceProgress();
+    void showConfidence();
+    std::unique_ptr<ConfidenceWork> confidenceWork_;       // while the draws run
+    std::vector<std::unique_ptr<Confidence>> confidence_;  // by rows_, once worked out
+    QTimer* confidenceTimer_ = nullptr;
+    QWidget* confidencePanel_ = nullptr;
+    QTreeWidget* confidenceList_ = nullptr;
     ChecksSummary summary_;
     QWidget* checksPanel_ = nullptr;
     QLabel* checksTitle_ = nullptr;

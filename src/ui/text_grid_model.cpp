@@ -21,7 +21,10 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
     }
     const CellPos cell = cellOf(index);
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        return QString::fromStdString(grid_.text(cell.row, cell.column));
+        // Read without unpacking a packed row: painting a long table keeps
+        // its memory as it is.
+        const std::string text = grid_.textCopy(cell.row, cell.column);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     return style_ ? style_(grid_, cell.row, cell.column, role) : QVariant();
 }
@@ -31,7 +34,10 @@ QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int
     const int row = orientation == Qt::Horizontal ? 0 : section + 1;
     const int column = orientation == Qt::Horizontal ? section + 1 : rowHeaderColumn_;
     if (!grid_.contains(row, column)) return {};
-    if (role == Qt::DisplayRole) return QString::fromStdString(grid_.text(row, column));
+    if (role == Qt::DisplayRole) {
+        const std::string text = grid_.textCopy(row, column);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
     if (orientation == Qt::Vertical && rowMarks_ &&
         (role == Qt::DecorationRole || role == Qt::ToolTipRole)) {
         return rowMarks_(row, role);

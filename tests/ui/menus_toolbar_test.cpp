@@ -191,6 +191,7 @@ void MenusToolbarTest::resultsMenuTree() {
         QStringLiteral("  mnuEditSelectAll|Select All|Ctrl+S"),
         QStringLiteral("  -"),
         QStringLiteral("  mnuSaveTidy|Save Tidy Table...|"),
+        QStringLiteral("  mnuNameConfidence|Name Confidence|"),
         QStringLiteral("  -"),
         QStringLiteral("  mnuExit|Exit|Ctrl+E"),
         QStringLiteral("mnuOEF1|Excel >"),
