@@ -83,14 +83,14 @@ QString windows1252Warning(const AnalysisSheet& sheet, const std::vector<CellPos
 
 // The toolbar: button number, tip text, icon, command. Numbers without an
 // entry are separators.
-struct ButtonSpec {
+struct ButtonRow {
     int number;
     const char* tip;
     const char* icon;
     void (DataEntryWindow::*command)();
 };
 
-const ButtonSpec kButtons[] = {
+const ButtonRow kButtons[] = {
     {1, "New", "new", &DataEntryWindow::newFile},
     {2, "Open", "open", &DataEntryWindow::openFile},
     {3, "Save", "save", &DataEntryWindow::saveAs},
@@ -112,23 +112,23 @@ const ButtonSpec kButtons[] = {
 };
 
 // The menu tree: menus hold items, separators (empty name) and sub-menus.
-struct ItemSpec {
+struct MenuItemRow {
     const char* name;  // "" for a separator
     const char* caption;
     const char* shortcut;
     void (DataEntryWindow::*command)();
-    std::vector<ItemSpec> submenu{};
+    std::vector<MenuItemRow> submenu{};
 };
 
-struct MenuSpec {
+struct MenuRow {
     const char* name;
     QString caption;
-    std::vector<ItemSpec> items;
+    std::vector<MenuItemRow> items;
 };
 
-const ItemSpec kSeparator{"", "", "", nullptr};
+const MenuItemRow kSeparator{"", "", "", nullptr};
 
-std::vector<MenuSpec> menuTree() {
+std::vector<MenuRow> menuTree() {
     return {
         {"mnuFile",
          QStringLiteral("File"),
@@ -403,16 +403,16 @@ bool DataEntryWindow::sheetShown() const {
 }
 
 void DataEntryWindow::buildMenus() {
-    for (const MenuSpec& row : menuTree()) {
+    for (const MenuRow& row : menuTree()) {
         QMenu* menu = menuBar()->addMenu(row.caption);
         menu->setObjectName(QString::fromLatin1(row.name));
         // The separators that open and close a menu are part of its look.
         menu->setSeparatorsCollapsible(false);
         menuActions_[menu->objectName()] = menu->menuAction();
         if (menu->objectName() == QLatin1String("mnuEdit")) editMenu_ = menu;
-        std::function<void(QMenu*, const std::vector<ItemSpec>&)> fill =
-            [&](QMenu* target, const std::vector<ItemSpec>& items) {
-                for (const ItemSpec& item : items) {
+        std::function<void(QMenu*, const std::vector<MenuItemRow>&)> fill =
+            [&](QMenu* target, const std::vector<MenuItemRow>& items) {
+                for (const MenuItemRow& item : items) {
                     if (item.name[0] == '\0') {
                         target->addSeparator();
                     } else if (!item.submenu.empty()) {
@@ -499,7 +499,7 @@ void DataEntryWindow::buildStatusBar() {
 
 void DataEntryWindow::pressToolbarButton(int number) {
     context_.pending.clear();
-    for (const ButtonSpec& row : kButtons) {
+    for (const ButtonRow& row : kButtons) {
         if (row.number == number) {
             if (buttons_[number] != nullptr && !buttons_[number]->isEnabled()) return;
             (this->*row.command)();

@@ -55,14 +55,14 @@ const QString kOutputWorkbook = QStringLiteral("Output.xlsx");
 // How long the status text of a send stays before the file panel returns.
 constexpr int kSendStatusMilliseconds = 30000;
 
-struct ButtonSpec {
+struct ButtonRow {
     int number;
     const char* tip;
     const char* icon;
     void (ResultsWindow::*command)();
 };
 
-const ButtonSpec kButtons[] = {
+const ButtonRow kButtons[] = {
     {1, "Cut", "cut", &ResultsWindow::cut},
     {2, "Copy", "copy", &ResultsWindow::copy},
     {3, "Paste", "paste", &ResultsWindow::paste},
@@ -81,14 +81,14 @@ const ButtonSpec kButtons[] = {
 // What the Save Tidy Table dialog offers.
 constexpr std::string_view kTidyTableFilter = "Tidy table |*.csv *.tsv *.xlsx";
 
-struct ItemSpec {
+struct MenuItemRow {
     const char* name;  // "" for a separator
     const char* caption;
     const char* shortcut;
     void (ResultsWindow::*command)();
 };
 
-const ItemSpec kEditItems[] = {
+const MenuItemRow kEditItems[] = {
     {"", "", "", nullptr},
     {"mnuEditCut", "Cut", "Ctrl+C", &ResultsWindow::cut},
     {"mnuEditCopy", "Copy", "Ctrl+Y", &ResultsWindow::copy},
@@ -102,7 +102,7 @@ const ItemSpec kEditItems[] = {
     {"mnuExit", "Exit", "Ctrl+E", &ResultsWindow::exitFromMenu},
 };
 
-const ItemSpec kExcelItems[] = {
+const MenuItemRow kExcelItems[] = {
     {"", "", "", nullptr},
     {"mnuSEF", "Send Results to Excel (Output.xlsx)", "Ctrl+G", &ResultsWindow::sendResultsToExcel},
     {"mnuOEF", "Open Excel File (Output.xlsx)", "Ctrl+H", &ResultsWindow::showOutputWorkbook},
@@ -111,15 +111,15 @@ const ItemSpec kExcelItems[] = {
     {"", "", "", nullptr},
 };
 
-struct PanelSpec {
+struct PanelRow {
     const char* tip;
 };
-const PanelSpec kPanels[] = {{"File"},
-                             {"Formula based on cations"},
-                             {"Formula based on oxygens"},
-                             {"Ferric iron estimation method"},
-                             {"Clock"},
-                             {"Date"}};
+const PanelRow kPanels[] = {{"File"},
+                            {"Formula based on cations"},
+                            {"Formula based on oxygens"},
+                            {"Ferric iron estimation method"},
+                            {"Clock"},
+                            {"Date"}};
 
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
@@ -443,7 +443,7 @@ QString ResultsWindow::titleCaption() const {
 
 void ResultsWindow::buildMenus() {
     const auto addItems = [this](QMenu* menu, const auto& items) {
-        for (const ItemSpec& item : items) {
+        for (const MenuItemRow& item : items) {
             if (item.name[0] == '\0') {
                 menu->addSeparator();
                 continue;
@@ -558,7 +558,7 @@ void ResultsWindow::tableChanged() {
 
 void ResultsWindow::pressToolbarButton(int number) {
     context_.pending.clear();
-    for (const ButtonSpec& row : kButtons) {
+    for (const ButtonRow& row : kButtons) {
         if (row.number == number) {
             (this->*row.command)();
             break;
