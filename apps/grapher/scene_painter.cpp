@@ -116,7 +116,9 @@ void paintMarker(QPainter& painter, const ScenePoint& at, bool hollow) {
 
 QPen fieldLayerPen(int colour, qreal width) {
     const std::string_view hex = fieldColour(colour);
-    QPen pen(QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size()))), width);
+    // Flat ends, as SVG draws them: square ones would close the gaps.
+    QPen pen(QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size()))), width,
+             Qt::SolidLine, Qt::FlatCap);
     const QString dashes = QString::fromLatin1(fieldDashes(colour));
     if (!dashes.isEmpty()) {
         // Qt counts dashes in pen widths, SVG in drawing units.
