@@ -172,14 +172,16 @@ TEST(TernaryPlot, ThePairPlotsEachLineOnceInEachTriangle) {
     EXPECT_NE(textWithRole(scene, TextRole::PanelTitle, "Fe - Co - Ni"), nullptr);
 }
 
+// A shown set of one field "F": the line from the top apex to the middle of
+// the opposite side.
+FieldSet oneFieldSet(std::string name) {
+    return {std::move(name),        "test", "",
+            FieldOrigin::Published, true,   {{"F", {1, 1, 1}, {{1, 0, 0}, {0, 1, 1}}}}};
+}
+
 TEST(Fields, BoundariesAndLabelsArePlacedInDataCoordinates) {
     DiagramTemplate t = templateForEntry(entryFor("Fe3CrAl_3.grf"));
-    t.panels[0].fieldSets.push_back({"S",
-                                     "test",
-                                     "",
-                                     FieldOrigin::Published,
-                                     true,
-                                     {{"F", {1, 1, 1}, {{1, 0, 0}, {0, 1, 1}}}}});
+    t.panels[0].fieldSets.push_back(oneFieldSet("S"));
     const PlotScene scene = buildPlotScene(t, dataOf({}, 3), {});
     ASSERT_EQ(scene.polylines.size(), 1u);
     const PanelGeometry& g = scene.panels[0];
@@ -196,12 +198,7 @@ TEST(Fields, SetsBeyondThePaletteAreToldApartByTheirDashes) {
     t.panels[0].fieldSets.clear();
     constexpr int kSets = 20;
     for (int i = 0; i < kSets; ++i) {
-        t.panels[0].fieldSets.push_back({"Set " + std::to_string(i + 1),
-                                         "test",
-                                         "",
-                                         FieldOrigin::Published,
-                                         true,
-                                         {{"F", {1, 1, 1}, {{1, 0, 0}, {0, 1, 1}}}}});
+        t.panels[0].fieldSets.push_back(oneFieldSet("Set " + std::to_string(i + 1)));
     }
     const PlotScene scene = buildPlotScene(t, dataOf({}, 3), {});
     ASSERT_EQ(scene.layers.size(), static_cast<std::size_t>(kSets));
