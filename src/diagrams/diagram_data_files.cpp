@@ -272,6 +272,9 @@ void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settin
         }
         return shownValues[column];
     };
+    // The items of a line, their texts in Windows-1252 already; kept from
+    // row to row.
+    thread_local std::vector<ZoneItem> items;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const DiagramDataFile& file = files[i];
         const int species = file.block == SheetBlock::Thiospinel     ? thio
@@ -280,8 +283,6 @@ void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settin
         if (!index.accepted(i, species)) continue;
         if (!rangesHoldFor(file, valueOf)) continue;
         TextBuffer& out = lines.files[i];
-        // The items of a line; the texts are Windows-1252 already.
-        thread_local std::vector<ZoneItem> items;
         items.clear();
         if (encodedCells.size() <= file.values.size()) encodedCells.resize(file.values.size() + 1);
         items.push_back({names[blockIndex(file.block)], false, false});

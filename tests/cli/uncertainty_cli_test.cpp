@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "python_tidy_reader.h"
 #include "results/uncertainty_file.h"
 #include "test_config.h"
 #include "test_support.h"
@@ -73,28 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadOption{"NoJobs", {"--jobs", "0"}, "--jobs needs a whole number from 1"}),
     [](const testing::TestParamInfo<BadOption>& testCase) { return testCase.param.name; });
 
-constexpr const char* kReader = R"PY(import csv, sys
-texts = set(open(sys.argv[2]).read().split())
-with open(sys.argv[1], newline='', encoding='utf-8') as f:
-    rows = list(csv.reader(f, delimiter='\t'))
-header = rows[0]
-if len(set(header)) != len(header):
-    sys.exit('names repeated')
-for line, row in enumerate(rows[1:], 2):
-    if len(row) != len(header):
-        sys.exit('line %d has %d cells, not %d' % (line, len(row), len(header)))
-    for name, cell in zip(header, row):
-        if name in texts or cell == '':
-            continue
-        try:
-            float(cell)
-        except ValueError:
-            sys.exit('line %d, %s: %r is no number' % (line, name, cell))
-    confidence = float(row[header.index('name_confidence')])
+// Each line's species shares add up to 1.
+constexpr const char* kShareChecks =
+    R"PY(    confidence = float(row[header.index('name_confidence')])
     shares = row[header.index('species_shares')].split('; ')
     if abs(sum(float(s.rsplit(' ', 1)[1]) for s in shares) - 1) > 1e-9:
         sys.exit('line %d: shares do not add up to 1' % line)
-print(len(rows) - 1)
 )PY";
 
 TEST(UncertaintyFile, IsReproducibleFromItsSeedAndReadsAsATidyTable) {
@@ -121,22 +106,15 @@ TEST(UncertaintyFile, IsReproducibleFromItsSeedAndReadsAsATidyTable) {
                  line.find("not shown") == std::string::npos;
     }
     ASSERT_GT(shown, 0);
-    if (std::system("/usr/bin/python3 -c 'import csv' >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "python3 is not installed";
-    }
-    test::writeFile(dir.path() / "read.py", kReader);
-    std::string texts;
+    if (!test::pythonCsvAvailable()) GTEST_SKIP() << "python3 is not installed";
+    std::vector<std::string> texts;
     for (const UncertaintyColumn& c : uncertaintyColumns()) {
-        if (c.text) texts += c.name + "\n";
+        if (c.text) texts.push_back(c.name);
     }
-    test::writeFile(dir.path() / "texts.txt", texts);
-    const fs::path rows = dir.path() / "rows.txt";
-    const std::string command = "/usr/bin/python3 '" + (dir.path() / "read.py").string() + "' '" +
-                                (dir.path() / "a" / "uncertainty.tsv").string() + "' '" +
-                                (dir.path() / "texts.txt").string() + "' > '" + rows.string() +
-                                "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << test::readFile(rows);
-    EXPECT_EQ(test::readFile(rows), std::to_string(shown) + "\n");
+    const test::PythonRead read = test::readTidyTableInPython(
+        dir.path(), dir.path() / "a" / "uncertainty.tsv", '\t', texts, kShareChecks);
+    ASSERT_TRUE(read.ok) << read.output;
+    EXPECT_EQ(read.output, std::to_string(shown) + "\n");
 }
 
 // An analysis's own error columns replace the table's errors for its
