@@ -169,13 +169,15 @@ void calculateChunk(RowChunk& chunk, const ChunkSettings& settings) {
         if (!chunk.tidy) chunk.tidy.emplace(*settings.tidyText);
         chunk.tidy->text().clear();
     }
+    RowNumbers numbers;  // behind the row being composed
     for (std::size_t i = 0; i < chunk.count; ++i) {
         const auto number = static_cast<long>(chunk.firstNumber + i);
         chunk.results[i] = calculateRow(chunk.inputs[i]);
-        formatSampleRowInto(chunk.rows[i], chunk.results[i], settings.numbers);
+        formatSampleRowInto(chunk.rows[i], chunk.results[i], settings.numbers, &numbers);
         checkRow(chunk.results[i], chunk.checks[i]);
         appendChecksLines(chunk.checksLines, number, chunk.results[i], chunk.checks[i]);
-        composeDiagramLines(chunk.diagramLines, settings.numbers, chunk.rows[i], chunk.results[i]);
+        composeDiagramLines(chunk.diagramLines, settings.numbers, chunk.rows[i], chunk.results[i],
+                            &numbers);
         if (settings.tidyText)
             chunk.tidyRows += chunk.tidy->append({number, chunk.results[i], chunk.checks[i]});
         bool flagged = false;

@@ -118,12 +118,14 @@ RunReport runCalculation(AnalysisSheet& sheet, RunHost& host) {
         RowInput in = readRowInput(sheet, r);
         if (fe3Ratio) in.fe3 = FerricRatio{*fe3Ratio, FerricSource::Fixed};
         const RowResults results = calculateRow(in);
-        const SampleRow row = formatSampleRow(results, settings);
+        SampleRow row;
+        RowNumbers numbers;
+        formatSampleRowInto(row, results, settings, &numbers);
         host.showSourceFile(sourceFile);
         table.appendSampleRow(row);
         ++report.rowsAppended;
         host.rowCalculated(r, in, results);
-        writeDiagramLines(diagrams, row, results);
+        writeDiagramLines(diagrams, row, results, &numbers);
     }
 
     closeDiagramFiles(diagrams);

@@ -17,11 +17,6 @@ constexpr std::size_t kMaxDigits = 780;
 
 }  // namespace
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 bool simpleDecimalValue(std::string_view text, double& value, char decimal) {
     // A mantissa below 2^53 and a power of ten up to 10^22 are both exact,
     // so their one quotient is the correctly rounded value.
@@ -54,7 +49,7 @@ bool simpleDecimalValue(std::string_view text, double& value, char decimal) {
     const char* first = start;
     while (first < p && (*first == '0' || *first == decimal)) ++first;
     const long significant = (p - first) - (first < intEnd && fraction > 0 ? 1 : 0);
-    if (significant > 15 || fraction > 22) return false;
+    if (significant > 15 || fraction > kMaxExactPow10) return false;
     const double v = static_cast<double>(mantissa) / kExactPow10[fraction];
     value = negative ? -v : v;
     return true;

@@ -31,6 +31,14 @@ NumberScan scanNumber(std::string_view text, char decimal = '.');
 // conversion.
 bool simpleDecimalValue(std::string_view text, double& value, char decimal = '.');
 
+// Powers of ten that a double holds exactly: an integer below 2^53 times or
+// divided by one of them is one correctly rounded operation on exact
+// operands, so the double nearest the decimal.
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr int kMaxExactPow10 = 22;
+
 // Whether the text is one number and nothing else but blanks around it; an
 // empty or blank text is no number either.
 bool isWholeNumber(std::string_view text, char decimal = '.');

@@ -210,7 +210,8 @@ void DiagramLines::clear() {
 }
 
 void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settings,
-                         const SampleRow& row, const RowResults& results) {
+                         const SampleRow& row, const RowResults& results,
+                         const RowNumbers* numbers) {
     const auto& files = diagramDataFiles();
     const SpeciesIndex& index = speciesIndex();
     const int oxy = index.find(row[rc::kOxySpecies]);
@@ -259,15 +260,26 @@ void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settin
         p.negative = v < 0;
         return &p;
     };
-    // A cell's value as the table shows it is read once per row, however
-    // many files test it.
+    // A cell's value as the table shows it is found once per row, however
+    // many files test it: from the number behind it where that is at hand,
+    // else read from its text.
     std::array<double, kFormattedCellCount> shownValues;
     std::bitset<kFormattedCellCount> shownRead;
+    const std::optional<ShownNumbers> shown =
+        numbers != nullptr ? std::optional<ShownNumbers>(settings) : std::nullopt;
     const auto valueOf = [&](const DiagramValue& value) -> double {
         if (value.plain != nullptr) return value.plain(results);
         const auto column = static_cast<std::size_t>(value.resultColumn);
         if (!shownRead[column]) {
-            shownValues[column] = readFormatted(row[column], settings);
+            const std::string& text = row[column];
+            double& v = shownValues[column];
+            if (!shown) {
+                v = readFormatted(text, settings);
+            } else if (text.empty()) {
+                v = 0;  // a blanked cell shows no number
+            } else {
+                v = (*shown)((*numbers)[column], resultColumns()[column].form);
+            }
             shownRead[column] = true;
         }
         return shownValues[column];
@@ -308,8 +320,9 @@ void writeDiagramLines(DiagramFileSet& set, DiagramLines& lines) {
     }
 }
 
-void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResults& results) {
-    composeDiagramLines(set.pending, set.settings, row, results);
+void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResults& results,
+                       const RowNumbers* numbers) {
+    composeDiagramLines(set.pending, set.settings, row, results, numbers);
     // Written in larger pieces.
     for (std::size_t i = 0; i < set.pending.files.size() && i < set.files.size(); ++i) {
         TextBuffer& pending = set.pending.files[i];

@@ -81,10 +81,14 @@ struct DiagramFileSet {
 void openDiagramFiles(DiagramFileSet& set, const std::filesystem::path& folder,
                       const NumberFormatSettings& settings);
 // Appends the row's line to the lines of every file whose filter it passes.
+// With the numbers behind the row's cells, a range is tested on the number a
+// cell shows without reading its text back.
 void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settings,
-                         const SampleRow& row, const RowResults& results);
+                         const SampleRow& row, const RowResults& results,
+                         const RowNumbers* numbers = nullptr);
 // Appends the row's line to every file whose filter it passes.
-void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResults& results);
+void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResults& results,
+                       const RowNumbers* numbers = nullptr);
 // Hands lines composed apart to the set's open files, and empties them.
 void writeDiagramLines(DiagramFileSet& set, DiagramLines& lines);
 // Puts every complete file in place, in channel order. False if any file

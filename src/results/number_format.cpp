@@ -514,4 +514,64 @@ double readFormatted(std::string_view text, const NumberFormatSettings& settings
     return value;
 }
 
+namespace {
+
+// Whether a text written with these separators reads back unambiguously:
+// a decimal separator, neither separator a prefix of the other, and no
+// character that the reader would take for part of a number.
+bool separatorsReadBackPlainly(const NumberFormatSettings& s) {
+    const std::string_view group = s.groupSeparator;
+    const std::string_view decimal = s.decimalSeparator;
+    const auto plain = [](std::string_view text) {
+        for (const char c : text) {
+            if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E')
+                return false;
+        }
+        return true;
+    };
+    if (decimal.empty() || decimal.size() > 8 || group.size() > 8) return false;
+    if (!group.empty() && (decimal.starts_with(group) || group.starts_with(decimal))) return false;
+    return plain(group) && plain(decimal);
+}
+
+// n * 10^k for an integer n below 2^53, as a reader gives the decimal.
+bool exactDecimal(std::uint64_t n, int k, double& out) {
+    if (n >= (std::uint64_t{1} << 53) || k > kMaxExactPow10 || k < -kMaxExactPow10) return false;
+    const auto m = static_cast<double>(n);
+    out = k >= 0 ? m * kExactPow10[k] : m / kExactPow10[-k];
+    return true;
+}
+
+}  // namespace
+
+ShownNumbers::ShownNumbers(const NumberFormatSettings& settings)
+    : settings_(settings), plainSeparators_(separatorsReadBackPlainly(settings)) {}
+
+double ShownNumbers::operator()(double value, NumberForm form) const {
+    if (!std::isfinite(value)) return 0;  // written as zero
+    if (plainSeparators_) {
+        const double magnitude = std::fabs(value);
+        std::uint64_t n = 0;
+        double shown = 0;
+        bool exact = false;
+        if (form != NumberForm::Plain) {
+            const int decimals = decimalsOf(form);
+            exact = roundScaled(magnitude, decimals, n) && exactDecimal(n, -decimals, shown);
+        } else if (magnitude == 0) {
+            exact = true;
+        } else {
+            int exponent = 0;
+            exact = plainDigitsFast(magnitude, n, exponent) &&
+                    exactDecimal(n, exponent - (kPlainDigits - 1), shown);
+        }
+        // A value shown as zero carries no minus sign.
+        if (exact) return shown != 0 && std::signbit(value) ? -shown : shown;
+    }
+    return readFormatted(formatNumber(value, form, settings_), settings_);
+}
+
+double shownNumber(double value, NumberForm form, const NumberFormatSettings& settings) {
+    return ShownNumbers(settings)(value, form);
+}
+
 }  // namespace qarv

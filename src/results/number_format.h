@@ -48,4 +48,20 @@ void appendShortest(TextBuffer& out, double value);
 // characters it was written with. Text that is no such number reads 0.
 double readFormatted(std::string_view text, const NumberFormatSettings& settings);
 
+// The number the text of a value in a form shows: exactly what
+// readFormatted(formatNumber(value, form, settings), settings) gives, worked
+// out from the form's rounding without writing or reading a text wherever
+// the separators cannot be mistaken for each other or for a digit or sign
+// (which is looked at once, when the object is made).
+class ShownNumbers {
+  public:
+    explicit ShownNumbers(const NumberFormatSettings& settings);
+    double operator()(double value, NumberForm form) const;
+
+  private:
+    const NumberFormatSettings& settings_;
+    bool plainSeparators_;
+};
+double shownNumber(double value, NumberForm form, const NumberFormatSettings& settings);
+
 }  // namespace qarv

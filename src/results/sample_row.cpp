@@ -5,15 +5,22 @@ namespace {
 
 class RowWriter {
   public:
-    RowWriter(SampleRow& row, const NumberFormatSettings& settings)
-        : row_(row), settings_(settings), columns_(resultColumns()) {}
+    RowWriter(SampleRow& row, const NumberFormatSettings& settings, RowNumbers* numbers)
+        : row_(row),
+          settings_(settings),
+          shown_(settings),
+          columns_(resultColumns()),
+          numbers_(numbers != nullptr ? *numbers : unused_) {}
 
     // A number in the text form of its column.
     void number(int column, double value) {
         std::string& cell = row_[column];
         cell.clear();
         appendNumber(cell, value, columns_[column].form, settings_);
+        numbers_[column] = value;
     }
+    // The number that value's text shows in the column.
+    double shown(int column, double value) const { return shown_(value, columns_[column].form); }
     template <typename Values>
     void numbers(int first, const Values& values) {
         int c = first;
@@ -30,25 +37,25 @@ class RowWriter {
     void blank(int first, int last) {
         for (int c = first; c <= last; ++c) row_[c].clear();
     }
-    double shown(int column) const { return readFormatted(row_[column], settings_); }
 
   private:
     SampleRow& row_;
     const NumberFormatSettings& settings_;
+    const ShownNumbers shown_;
     const std::array<ResultColumn, kResultColumnCount>& columns_;
+    RowNumbers unused_;  // where the numbers go when nobody asked for them
+    RowNumbers& numbers_;
 };
 
 }  // namespace
 
 bool oxyspinelBlockBlanked(double oxideTotal) {
     // Away from 80 the total as shown (three decimals) falls on the same
-    // side as the total itself; near it, the shown text decides.
+    // side as the total itself; near it, the number shown decides.
     if (oxideTotal > 80.01) return false;
     if (oxideTotal < 79.99) return true;
-    const NumberFormatSettings plain;
-    const std::string shown =
-        formatNumber(oxideTotal, resultColumns()[rc::kOxideTotal].form, plain);
-    return blanksOxyspinelBlock(readFormatted(shown, plain));
+    return blanksOxyspinelBlock(
+        shownNumber(oxideTotal, resultColumns()[rc::kOxideTotal].form, NumberFormatSettings{}));
 }
 
 SampleRow formatSampleRow(const RowResults& r, const NumberFormatSettings& settings) {
@@ -57,10 +64,10 @@ SampleRow formatSampleRow(const RowResults& r, const NumberFormatSettings& setti
     return row;
 }
 
-void formatSampleRowInto(SampleRow& row, const RowResults& r,
-                         const NumberFormatSettings& settings) {
+void formatSampleRowInto(SampleRow& row, const RowResults& r, const NumberFormatSettings& settings,
+                         RowNumbers* numbers) {
     for (std::string& cell : row) cell.clear();
-    RowWriter w(row, settings);
+    RowWriter w(row, settings, numbers);
 
     // Blanking goes by the values as the table shows them; a block that is
     // blanked is not formatted at all (its cells stay empty), which gives
@@ -68,8 +75,7 @@ void formatSampleRowInto(SampleRow& row, const RowResults& r,
     const OxyspinelFormula& o = r.oxy;
     w.text(rc::kOxySample, r.oxySampleName);
     w.number(rc::kOxideTotal, o.oxideTotal);
-    const double shownTotal = w.shown(rc::kOxideTotal);
-    if (blanksOxyspinelBlock(shownTotal)) {
+    if (blanksOxyspinelBlock(w.shown(rc::kOxideTotal, o.oxideTotal))) {
         w.blank(rc::kOxideTotal, rc::kOxideTotal);
     } else {
         w.numbers(rc::kOxides, o.oxides);
@@ -77,7 +83,8 @@ void formatSampleRowInto(SampleRow& row, const RowResults& r,
                                               o.coOCalc, o.co2O3Calc});
         w.numbers(rc::kCations, o.apfu);
         w.number(rc::kCationTotal, o.cationTotal);
-        if (w.shown(rc::kCationTotal) == 0) w.blank(rc::kCationTotal, rc::kCationTotal);
+        if (w.shown(rc::kCationTotal, o.cationTotal) == 0)
+            w.blank(rc::kCationTotal, rc::kCationTotal);
         w.numbers(rc::kRatios,
                   std::array{o.fe3OverFe2, o.fe3OverFe3Fe2, o.crOverCrAl, o.fe2OverFe2Mg,
                              o.crOverCrAlFe3, o.fe3OverFe3AlCr, o.alOverAlFe3Cr, o.tiOverTiCrAl});

@@ -25,9 +25,17 @@ bool oxyspinelBlockBlanked(double oxideTotal);
 // thiospinel block (80 to 137) when S is 0 and the selenospinel block (140 to
 // 163) when Se is 0. Sample names are never blanked.
 SampleRow formatSampleRow(const RowResults& row, const NumberFormatSettings& settings);
+
+// The numbers behind a formatted row: for each cell written as a number,
+// the value it was formatted from (ShownNumbers gives what the cell shows).
+// Entries of text and empty cells are left as they were: an empty cell
+// shows no number.
+using RowNumbers = std::array<double, kFormattedCellCount>;
+
 // The same into a row whose texts are replaced (their storage is reused, so
-// a loop over many rows does not allocate for each).
+// a loop over many rows does not allocate for each); with numbers, also the
+// value behind each cell.
 void formatSampleRowInto(SampleRow& texts, const RowResults& row,
-                         const NumberFormatSettings& settings);
+                         const NumberFormatSettings& settings, RowNumbers* numbers = nullptr);
 
 }  // namespace qarv

@@ -813,7 +813,18 @@ TEST_P(RangeConditions, CompareTheValueAsItIsWritten) {
     r.oxyName.species = "Magnesiochromite";
     c.change(r);
     const SampleRow row = formatSampleRow(r, c.settings);
-    EXPECT_EQ(passesFilter(fileNamed(c.file), row, r, c.settings), c.passes);
+    const DiagramDataFile& file = fileNamed(c.file);
+    EXPECT_EQ(passesFilter(file, row, r, c.settings), c.passes);
+    // The same decision where the numbers behind the cells are at hand and
+    // no text is read back, as a batch composes its lines.
+    SampleRow texts;
+    RowNumbers numbers;
+    formatSampleRowInto(texts, r, c.settings, &numbers);
+    EXPECT_EQ(texts, row);
+    DiagramLines lines;
+    composeDiagramLines(lines, c.settings, texts, r, &numbers);
+    const auto at = static_cast<std::size_t>(&file - diagramDataFiles().data());
+    EXPECT_EQ(at < lines.files.size() && !lines.files[at].empty(), c.passes);
 }
 
 auto al2o3(double v) {

@@ -8,7 +8,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -254,6 +256,70 @@ TEST(NumberFormatRoundTrip, EveryFormReadsBackAsTheNumberItShows) {
             }
             const double plain = readFormatted(formatNumber(v, NumberForm::Plain, s), s);
             EXPECT_NEAR(plain, v, std::fabs(v) * 1e-14);
+        }
+    }
+}
+
+TEST(ShownNumber, IsExactlyWhatTheWrittenTextReadsBack) {
+    // The number a cell shows, worked out without its text, must be the
+    // very double the text reads back as: a range of a diagram data file is
+    // tested on it. Separators that a reader could take for each other or
+    // for part of a number are among the settings, as are values on the
+    // rounding's halfway points, at the edges of the exact arithmetic and
+    // not finite.
+    const std::vector<NumberFormatSettings> settings = {
+        kUs,      kGerman,    kFrenchNbsp, kNarrowNbsp, kSwiss,     kNoGrouping, {",", ","},
+        {"", ""}, {"0", "."}, {"-", ","},  {".", ".."}, {"E", "."}, {",", "+"}};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.125,
+                                  -0.125,
+                                  2.675,
+                                  79.9995,
+                                  79.99949999999999,
+                                  -0.004,
+                                  -0.0049,
+                                  0.005,
+                                  1e15,
+                                  1e16,
+                                  999999999999999.5,
+                                  1e22,
+                                  1e23,
+                                  9007199254740993.0,
+                                  1e300,
+                                  -1e-300,
+                                  5e-324,
+                                  1e-13,
+                                  1e-14,
+                                  123456.78901234567,
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::max()};
+    std::mt19937_64 random(20261213);
+    std::uniform_int_distribution<int> thousandths(-2000000, 2000000);
+    std::uniform_real_distribution<double> exponent(-15, 17);
+    for (int i = 0; i < 20000; ++i) {
+        // Short decimals and their neighbours (where halves and ties sit),
+        // and values of every magnitude.
+        const double d = thousandths(random) / 20000.0;
+        values.insert(values.end(), {d, std::nextafter(d, 1e300), std::nextafter(d, -1e300),
+                                     std::pow(10.0, exponent(random)) * (i % 2 ? 1 : -1)});
+    }
+    const auto bits = [](double x) {
+        std::uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (const NumberFormatSettings& s : settings) {
+        for (NumberForm form :
+             {NumberForm::F2, NumberForm::F3, NumberForm::F4, NumberForm::Plain}) {
+            for (double v : values) {
+                const std::string text = formatNumber(v, form, s);
+                ASSERT_EQ(bits(shownNumber(v, form, s)), bits(readFormatted(text, s)))
+                    << std::hexfloat << v << " as \"" << text << "\" with \"" << s.groupSeparator
+                    << "\" and \"" << s.decimalSeparator << "\"";
+            }
         }
     }
 }
