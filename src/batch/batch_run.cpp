@@ -138,7 +138,7 @@ struct RowChunk {
     // kChunkRows records each, kept from chunk to chunk with their storage.
     std::vector<RowInput> inputs = std::vector<RowInput>(kChunkRows);
     std::vector<RowResults> results = std::vector<RowResults>(kChunkRows);
-    std::vector<SampleRow> rows = std::vector<SampleRow>(kChunkRows);
+    std::vector<PackedSampleRow> rows = std::vector<PackedSampleRow>(kChunkRows);
     std::vector<RowChecks> checks = std::vector<RowChecks>(kChunkRows);
     TextBuffer checksLines;            // the checks.tsv lines of the chunk's rows
     TextBuffer uncertaintyLines;       // and their uncertainty.tsv lines, when asked for
@@ -399,7 +399,7 @@ bool Batch::readChunk(const fs::path& path, RecordSource& source, const BatchLay
 
 bool Batch::writeChunk(RowChunk& chunk) {
     for (std::size_t i = 0; i < chunk.count; ++i) {
-        const SampleRow& row = chunk.rows[i];
+        const PackedSampleRow& row = chunk.rows[i];
         const RowResults& results = chunk.results[i];
         results_.writeRow(row);
         if (!o_.tidyFile.empty() && !chunk.tidy) {

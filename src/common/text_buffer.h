@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/copy_bytes.h"
+
 namespace qarv {
 
 class TextBuffer {
@@ -27,8 +29,7 @@ class TextBuffer {
         ++size_;
     }
     void append(std::string_view text) {
-        if (text.empty()) return;  // an empty view may point nowhere
-        std::memcpy(room(text.size()), text.data(), text.size());
+        copyBytes(room(text.size()), text.data(), text.size());
         size_ += text.size();
     }
     TextBuffer& operator+=(char c) {

@@ -209,9 +209,9 @@ void DiagramLines::clear() {
     for (TextBuffer& lines : files) lines.clear();
 }
 
-void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settings,
-                         const SampleRow& row, const RowResults& results,
-                         const RowNumbers* numbers) {
+template <typename Row>
+void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settings, const Row& row,
+                         const RowResults& results, const RowNumbers* numbers) {
     const auto& files = diagramDataFiles();
     const SpeciesIndex& index = speciesIndex();
     const int oxy = index.find(row[rc::kOxySpecies]);
@@ -227,7 +227,7 @@ void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settin
     std::array<std::string_view, 3> names;
     const int nameColumns[3] = {rc::kOxySample, rc::kThioSample, rc::kSelenoSample};
     for (int b = 0; b < 3; ++b) {
-        const std::string& name = row[nameColumns[b]];
+        const std::string_view name = row[nameColumns[b]];
         if (isAscii(name)) {
             names[b] = name;
         } else {
@@ -236,7 +236,7 @@ void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settin
         }
     }
     thread_local std::vector<std::string> encodedCells;  // one per item of a line
-    const auto cellText = [&](const std::string& text, std::size_t item) -> std::string_view {
+    const auto cellText = [&](std::string_view text, std::size_t item) -> std::string_view {
         if (asciiNumbers || isAscii(text)) return text;
         encodedCells[item] = encodeWindows1252(text);
         return encodedCells[item];
@@ -271,7 +271,7 @@ void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settin
         if (value.plain != nullptr) return value.plain(results);
         const auto column = static_cast<std::size_t>(value.resultColumn);
         if (!shownRead[column]) {
-            const std::string& text = row[column];
+            const std::string_view text = row[column];
             double& v = shownValues[column];
             if (!shown) {
                 v = readFormatted(text, settings);
@@ -311,6 +311,11 @@ void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settin
             layOutZonedLine(out.room(zonedLineRoom(items.data(), count)), items.data(), count));
     }
 }
+
+template void composeDiagramLines(DiagramLines&, const NumberFormatSettings&, const SampleRow&,
+                                  const RowResults&, const RowNumbers*);
+template void composeDiagramLines(DiagramLines&, const NumberFormatSettings&,
+                                  const PackedSampleRow&, const RowResults&, const RowNumbers*);
 
 void writeDiagramLines(DiagramFileSet& set, DiagramLines& lines) {
     for (std::size_t i = 0; i < lines.files.size() && i < set.files.size(); ++i) {

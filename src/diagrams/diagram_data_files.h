@@ -83,9 +83,10 @@ void openDiagramFiles(DiagramFileSet& set, const std::filesystem::path& folder,
 // Appends the row's line to the lines of every file whose filter it passes.
 // With the numbers behind the row's cells, a range is tested on the number a
 // cell shows without reading its text back.
-void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settings,
-                         const SampleRow& row, const RowResults& results,
-                         const RowNumbers* numbers = nullptr);
+// (Made for both kinds of row: SampleRow and PackedSampleRow.)
+template <typename Row>
+void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settings, const Row& row,
+                         const RowResults& results, const RowNumbers* numbers = nullptr);
 // Appends the row's line to every file whose filter it passes.
 void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResults& results,
                        const RowNumbers* numbers = nullptr);

@@ -111,6 +111,24 @@ using digits::kTwoDigits;
 // a * 10^s rounded half away from zero, computed exactly on a's binary
 // value (a >= 0, 0 <= s <= 27); false when the result does not fit 64 bits.
 inline bool roundScaled(double a, int s, std::uint64_t& out) {
+    // Most values at once: below 2^31 the product in double arithmetic lies
+    // within 2^-22 of the exact one, so wherever its fraction is further
+    // than that from a half, both round to the same integer.
+    if (s <= kMaxExactPow10) {
+        const double x = a * kExactPow10[s];
+        if (x < 0x1p31) {  // false for NaN too
+            const auto whole = static_cast<std::uint64_t>(x);
+            const double fraction = x - static_cast<double>(whole);  // exact
+            if (fraction < 0.5 - 0x1p-20) {
+                out = whole;
+                return true;
+            }
+            if (fraction > 0.5 + 0x1p-20) {
+                out = whole + 1;
+                return true;
+            }
+        }
+    }
     const BinaryValue b = binaryOf(a);
     using U128 = unsigned __int128;
     const U128 p = static_cast<U128>(b.m) * kPow5[s];  // below 2^116
@@ -172,13 +190,10 @@ void appendFixedDigits(Text& out, bool negative, std::uint64_t scaled, int decim
             out.push_back(digits[i]);
         }
         out += point;
-        char frac[8];
-        std::uint64_t fraction = scaled % unit;
+        const std::uint64_t fraction = scaled % unit;
         for (int i = decimals - 1; i >= 0; --i) {
-            frac[i] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
+            out.push_back(static_cast<char>('0' + fraction / kPow10[i] % 10));
         }
-        out += std::string_view(frac, static_cast<std::size_t>(decimals));
         return;
     }
     char buf[20 * 9 + 16];
@@ -450,6 +465,33 @@ void appendNumber(std::string& out, double value, NumberForm form,
     } else {
         appendFixed(out, value, decimalsOf(form), settings);
     }
+}
+
+namespace {
+
+// appendNumber's way for what the usual one does not take: the plain form,
+// values that are not finite or too large for the integer arithmetic.
+[[gnu::noinline]] void appendNumberByText(TextBuffer& out, double value, NumberForm form,
+                                          const NumberFormatSettings& settings) {
+    thread_local std::string text;
+    text.clear();
+    appendNumber(text, value, form, settings);
+    out += text;
+}
+
+}  // namespace
+
+void appendNumber(TextBuffer& out, double value, NumberForm form,
+                  const NumberFormatSettings& settings) {
+    if (form != NumberForm::Plain && std::isfinite(value)) {
+        const int decimals = decimalsOf(form);
+        std::uint64_t scaled;
+        if (roundScaled(std::fabs(value), decimals, scaled)) {
+            appendFixedDigits(out, std::signbit(value), scaled, decimals, settings);
+            return;
+        }
+    }
+    appendNumberByText(out, value, form, settings);
 }
 
 void appendShortest(std::string& out, double value) {

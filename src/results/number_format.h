@@ -33,6 +33,8 @@ int decimalsOf(NumberForm form);
 std::string formatNumber(double value, NumberForm form, const NumberFormatSettings& settings);
 void appendNumber(std::string& out, double value, NumberForm form,
                   const NumberFormatSettings& settings);
+void appendNumber(TextBuffer& out, double value, NumberForm form,
+                  const NumberFormatSettings& settings);
 // The fixed rule above with any number of decimals (0 to 17).
 void appendFixed(std::string& out, double value, int decimals,
                  const NumberFormatSettings& settings);

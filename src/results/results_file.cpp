@@ -171,6 +171,26 @@ void ResultsFileWriter::writeRow(const SampleRow& row) {
     ++rows_;
 }
 
+void ResultsFileWriter::writeRow(const PackedSampleRow& row) {
+    bool marks = false;
+    for (const int c : textColumns()) marks = marks || readsAsFormula(row[c]);
+    if (kind_ != ResultsFileKind::Tsv || marks) {
+        // Cell by cell where a cell takes a mark or the file is no .tsv.
+        thread_local SampleRow cells;
+        for (int c = 0; c < kFormattedCellCount; ++c) cells[c].assign(row[c]);
+        writeRow(cells);
+        return;
+    }
+    // The packed row is the line already, but for the untitled columns'
+    // tabs and the line end.
+    buffer_ += row.cellsWithTabs();
+    buffer_.append(kResultColumnCount - kFormattedCellCount - 1, '\t');
+    buffer_ += '\n';
+    ++sheetRow_;
+    ++rows_;
+    if (buffer_.size() >= kFlushBytes) flush();
+}
+
 bool ResultsFileWriter::commit() {
     if (kind_ == ResultsFileKind::Xlsx) return xlsx_.commit();
     flush();

@@ -36,6 +36,7 @@ class ResultsFileWriter {
     bool open(const std::filesystem::path& target, ResultsFileKind kind,
               const NumberFormatSettings& settings);
     void writeRow(const SampleRow& row);
+    void writeRow(const PackedSampleRow& row);
     bool commit();
     void discard();
     const std::string& error() const;

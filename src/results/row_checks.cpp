@@ -494,8 +494,8 @@ void appendChecksLines(Text& out, long rowNumber, const RowResults& row, const R
         const bool oxy = b.block == CheckBlock::Oxyspinel;
         const auto tab = [&out] { out.push_back('\t'); };
         char number[24];
-        out +=
-            std::string_view(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
+        const char* const numberEnd = std::to_chars(number, number + sizeof number, rowNumber).ptr;
+        for (const char* c = number; c < numberEnd; ++c) out.push_back(*c);
         tab();
         appendTsvTextCell(out, names[i]);
         tab();

@@ -1,12 +1,83 @@
 #include "results/sample_row.h"
 
+#include <cstring>
+
 namespace qarv {
+
+// A packed row's cells are written in column order; the columns passed
+// over stay empty.
+class PackedRowCells {
+  public:
+    explicit PackedRowCells(PackedSampleRow& row) : row_(row) { row_.text_.clear(); }
+    ~PackedRowCells() { skipTo(kFormattedCellCount); }
+    PackedRowCells(const PackedRowCells&) = delete;
+    PackedRowCells& operator=(const PackedRowCells&) = delete;
+
+    // The text buffer, for column's text to be appended to, then closed.
+    TextBuffer& open(int column) {
+        skipTo(column);
+        next_ = column + 1;
+        return row_.text_;
+    }
+    void close() { row_.text_.push_back('\t'); }
+    void text(int column, std::string_view value) {
+        open(column).append(value);
+        close();
+    }
+
+  private:
+    void skipTo(int column) {
+        const std::size_t at = row_.text_.size();
+        if (next_ < column) {
+            const auto skipped = static_cast<std::size_t>(column - next_);
+            char* tabs = row_.text_.room(skipped);
+            std::memset(tabs, '\t', skipped);
+            row_.text_.advance(tabs + skipped);
+            for (std::size_t k = 0; k < skipped; ++k) {
+                row_.starts_[static_cast<std::size_t>(next_) + k] = at + k;
+            }
+            next_ = column;
+        }
+        row_.starts_[static_cast<std::size_t>(column)] = row_.text_.size();
+    }
+
+    PackedSampleRow& row_;
+    int next_ = 0;
+};
+
 namespace {
 
+// Where a row's texts go: a SampleRow's own strings (which start empty), or
+// a packed row.
+struct StringCells {
+    SampleRow& row;
+    explicit StringCells(SampleRow& r) : row(r) {
+        for (std::string& cell : row) cell.clear();
+    }
+    void number(int column, double value, NumberForm form, const NumberFormatSettings& s) {
+        appendNumber(row[column], value, form, s);
+    }
+    void text(int column, std::string_view value) { row[column].assign(value); }
+};
+
+struct PackedCells {
+    PackedRowCells cells;
+    explicit PackedCells(PackedSampleRow& r) : cells(r) {}
+    void number(int column, double value, NumberForm form, const NumberFormatSettings& s) {
+        appendNumber(cells.open(column), value, form, s);
+        cells.close();
+    }
+    void text(int column, std::string_view value) { cells.text(column, value); }
+};
+
+// Writes a row's cells in column order; a cell that is not written stays
+// empty.
+template <typename Cells>
 class RowWriter {
   public:
-    RowWriter(SampleRow& row, const NumberFormatSettings& settings, RowNumbers* numbers)
-        : row_(row),
+    template <typename Row>
+    RowWriter(Row& row, const NumberFormatSettings& settings, RowNumbers* numbers)
+        : cells_(row),
           settings_(settings),
           shown_(settings),
           columns_(resultColumns()),
@@ -14,9 +85,7 @@ class RowWriter {
 
     // A number in the text form of its column.
     void number(int column, double value) {
-        std::string& cell = row_[column];
-        cell.clear();
-        appendNumber(cell, value, columns_[column].form, settings_);
+        cells_.number(column, value, columns_[column].form, settings_);
         numbers_[column] = value;
     }
     // The number that value's text shows in the column.
@@ -26,7 +95,7 @@ class RowWriter {
         int c = first;
         for (double v : values) number(c++, v);
     }
-    void text(int column, std::string_view value) { row_[column].assign(value); }
+    void text(int column, std::string_view value) { cells_.text(column, value); }
     void classification(int dominantA, int group, const SpinelClassification& c) {
         text(dominantA, c.dominantA);
         text(dominantA + 1, c.dominantB);
@@ -34,12 +103,9 @@ class RowWriter {
         text(group + 1, c.subgroup);
         text(group + 2, c.species);
     }
-    void blank(int first, int last) {
-        for (int c = first; c <= last; ++c) row_[c].clear();
-    }
 
   private:
-    SampleRow& row_;
+    Cells cells_;
     const NumberFormatSettings& settings_;
     const ShownNumbers shown_;
     const std::array<ResultColumn, kResultColumnCount>& columns_;
@@ -47,44 +113,23 @@ class RowWriter {
     RowNumbers& numbers_;
 };
 
-}  // namespace
-
-bool oxyspinelBlockBlanked(double oxideTotal) {
-    // Away from 80 the total as shown (three decimals) falls on the same
-    // side as the total itself; near it, the number shown decides.
-    if (oxideTotal > 80.01) return false;
-    if (oxideTotal < 79.99) return true;
-    return blanksOxyspinelBlock(
-        shownNumber(oxideTotal, resultColumns()[rc::kOxideTotal].form, NumberFormatSettings{}));
-}
-
-SampleRow formatSampleRow(const RowResults& r, const NumberFormatSettings& settings) {
-    SampleRow row;
-    formatSampleRowInto(row, r, settings);
-    return row;
-}
-
-void formatSampleRowInto(SampleRow& row, const RowResults& r, const NumberFormatSettings& settings,
-                         RowNumbers* numbers) {
-    for (std::string& cell : row) cell.clear();
-    RowWriter w(row, settings, numbers);
-
-    // Blanking goes by the values as the table shows them; a block that is
-    // blanked is not formatted at all (its cells stay empty), which gives
-    // the same row as formatting and then emptying it.
+// Blanking goes by the values as the table shows them, decided before a
+// block's cells are written: a block that is blanked is not formatted at
+// all (its cells stay empty), which gives the same row as formatting and
+// then emptying it.
+template <typename Cells>
+void writeRow(RowWriter<Cells>& w, const RowResults& r) {
     const OxyspinelFormula& o = r.oxy;
     w.text(rc::kOxySample, r.oxySampleName);
-    w.number(rc::kOxideTotal, o.oxideTotal);
-    if (blanksOxyspinelBlock(w.shown(rc::kOxideTotal, o.oxideTotal))) {
-        w.blank(rc::kOxideTotal, rc::kOxideTotal);
-    } else {
+    if (!blanksOxyspinelBlock(w.shown(rc::kOxideTotal, o.oxideTotal))) {
         w.numbers(rc::kOxides, o.oxides);
+        w.number(rc::kOxideTotal, o.oxideTotal);
         w.numbers(rc::kCalcOxides, std::array{o.feOCalc, o.fe2O3Calc, o.mnOCalc, o.mn2O3Calc,
                                               o.coOCalc, o.co2O3Calc});
         w.numbers(rc::kCations, o.apfu);
-        w.number(rc::kCationTotal, o.cationTotal);
-        if (w.shown(rc::kCationTotal, o.cationTotal) == 0)
-            w.blank(rc::kCationTotal, rc::kCationTotal);
+        if (w.shown(rc::kCationTotal, o.cationTotal) != 0) {
+            w.number(rc::kCationTotal, o.cationTotal);
+        }
         w.numbers(rc::kRatios,
                   std::array{o.fe3OverFe2, o.fe3OverFe3Fe2, o.crOverCrAl, o.fe2OverFe2Mg,
                              o.crOverCrAlFe3, o.fe3OverFe3AlCr, o.alOverAlFe3Cr, o.tiOverTiCrAl});
@@ -115,6 +160,35 @@ void formatSampleRowInto(SampleRow& row, const RowResults& r, const NumberFormat
             w.classification(rc::kSelenoDominantA, rc::kSelenoGroup, r.selenoName);
         }
     }
+}
+
+}  // namespace
+
+bool oxyspinelBlockBlanked(double oxideTotal) {
+    // Away from 80 the total as shown (three decimals) falls on the same
+    // side as the total itself; near it, the number shown decides.
+    if (oxideTotal > 80.01) return false;
+    if (oxideTotal < 79.99) return true;
+    return blanksOxyspinelBlock(
+        shownNumber(oxideTotal, resultColumns()[rc::kOxideTotal].form, NumberFormatSettings{}));
+}
+
+SampleRow formatSampleRow(const RowResults& r, const NumberFormatSettings& settings) {
+    SampleRow row;
+    formatSampleRowInto(row, r, settings);
+    return row;
+}
+
+void formatSampleRowInto(SampleRow& row, const RowResults& r, const NumberFormatSettings& settings,
+                         RowNumbers* numbers) {
+    RowWriter<StringCells> w(row, settings, numbers);
+    writeRow(w, r);
+}
+
+void formatSampleRowInto(PackedSampleRow& row, const RowResults& r,
+                         const NumberFormatSettings& settings, RowNumbers* numbers) {
+    RowWriter<PackedCells> w(row, settings, numbers);
+    writeRow(w, r);
 }
 
 }  // namespace qarv

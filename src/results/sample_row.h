@@ -2,9 +2,12 @@
 // One analysed row as the 164 texts of the results table's columns 0 to 163.
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "calc/row_calculation.h"
+#include "common/text_buffer.h"
 #include "results/number_format.h"
 #include "results/results_layout.h"
 
@@ -36,6 +39,26 @@ using RowNumbers = std::array<double, kFormattedCellCount>;
 // a loop over many rows does not allocate for each); with numbers, also the
 // value behind each cell.
 void formatSampleRowInto(SampleRow& texts, const RowResults& row,
+                         const NumberFormatSettings& settings, RowNumbers* numbers = nullptr);
+
+// The same texts held as results.tsv holds them: one block of text, each
+// cell followed by a tab, and where each cell starts. A batch formats its
+// rows so, straight into place, and writes them to results.tsv as they are.
+class PackedSampleRow {
+  public:
+    std::string_view operator[](std::size_t column) const {
+        const std::size_t start = starts_[column];
+        return text_.view().substr(start, starts_[column + 1] - 1 - start);
+    }
+    // The cells joined by tabs, each followed by one.
+    std::string_view cellsWithTabs() const { return text_.view(); }
+
+  private:
+    friend class PackedRowCells;
+    TextBuffer text_;
+    std::array<std::size_t, kFormattedCellCount + 1> starts_{};
+};
+void formatSampleRowInto(PackedSampleRow& row, const RowResults& results,
                          const NumberFormatSettings& settings, RowNumbers* numbers = nullptr);
 
 }  // namespace qarv

@@ -63,6 +63,12 @@ void appendTab(TextBuffer& out) {
     out.push_back('\t');
 }
 
+void appendInteger(TextBuffer& out, long long value) {
+    constexpr std::size_t kRoom = 24;  // the longest 64-bit integer and more
+    char* const at = out.room(kRoom);
+    out.advance(std::to_chars(at, at + kRoom, value).ptr);
+}
+
 }  // namespace
 
 std::span<const UncertaintyColumn> uncertaintyColumns() {
@@ -114,8 +120,7 @@ bool appendUncertaintyLine(TextBuffer& out, long rowNumber, const RowResults& ro
     const OxyspinelUncertainty& u = worked->u;
     const bool fromAnalysis = worked->fromAnalysis, fromTable = worked->fromTable;
     flagged = u.flagged();
-    char number[24];
-    out += std::string_view(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
+    appendInteger(out, rowNumber);
     appendTab(out);
     appendTsvTextCell(out, row.oxySampleName);
     appendTab(out);
@@ -132,7 +137,7 @@ bool appendUncertaintyLine(TextBuffer& out, long rowNumber, const RowResults& ro
         appendShortest(out, u.species[i].share);
     }
     appendTab(out);
-    out += std::string_view(number, std::to_chars(number, number + sizeof number, u.draws).ptr);
+    appendInteger(out, u.draws);
     appendTab(out);
     out += fromAnalysis ? (fromTable ? "analysis and table" : "analysis") : "table";
     for (const Quantity& q : kQuantities) {

@@ -161,7 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"PlainSmallWithDecimalComma", kGerman, 0.25, NumberForm::Plain, "0,25"},
         SettingsCase{"PlainExponentWithDecimalComma", kGerman, 1.5e17, NumberForm::Plain,
                      "1,5E+17"},
-        SettingsCase{"PlainMultiByteDecimal", {"", "\u066B"}, 2.5, NumberForm::Plain, "2\u066B5"}),
+        SettingsCase{"PlainMultiByteDecimal", {"", "\u066B"}, 2.5, NumberForm::Plain, "2\u066B5"},
+        // Separators of more than eight characters take another way.
+        SettingsCase{"LongSeparators",
+                     {"_grouping_", "_decimal__"},
+                     -1234567.0625,
+                     NumberForm::F3,
+                     "-1_grouping_234_grouping_567_decimal__063"},
+        SettingsCase{"LongSeparatorsSmallValue",
+                     {"_grouping_", "_decimal__"},
+                     0.00005,
+                     NumberForm::F4,
+                     "0_decimal__0001"}),
     [](const ::testing::TestParamInfo<SettingsCase>& testCase) { return testCase.param.name; });
 
 struct PlainCase {

@@ -383,6 +383,27 @@ TEST_P(Blanking, EmptiesExactlyTheBlocksWithoutAnAnalysis) {
     EXPECT_EQ(row[0], "Chr 1, rim");
     EXPECT_EQ(row[79], "Carr 1");
     EXPECT_EQ(row[139], "Tyr 1");
+
+    // A packed row holds the same texts, as the cells joined by tabs, and
+    // the same numbers behind them.
+    PackedSampleRow packed;
+    RowNumbers packedNumbers, numbers;
+    formatSampleRowInto(packed, filledRow(), kUs);  // a row before, as a batch reuses its rows
+    formatSampleRowInto(packed, r, c.settings, &packedNumbers);
+    SampleRow texts;
+    formatSampleRowInto(texts, r, c.settings, &numbers);
+    std::string line;
+    for (std::size_t col = 0; col < kFormattedCellCount; ++col) {
+        EXPECT_EQ(packed[col], row[col]) << "column " << col;
+        line += row[col] + '\t';
+        if (!row[col].empty() && resultColumns()[col].kind == ResultKind::Number) {
+            EXPECT_EQ(packedNumbers[col], numbers[col]) << "column " << col;
+            EXPECT_EQ(shownNumber(numbers[col], resultColumns()[col].form, c.settings),
+                      readFormatted(row[col], c.settings))
+                << "column " << col;
+        }
+    }
+    EXPECT_EQ(packed.cellsWithTabs(), line);
 }
 
 auto setTotal(double total) {
