@@ -453,7 +453,8 @@ std::string dataFilesTable() {
         std::string titles;
         for (std::string_view t : file.titles) titles += (titles.empty() ? "" : ", ") + html(t);
         std::string species;
-        for (std::string_view s : file.species) species += (species.empty() ? "" : ", ") + html(s);
+        for (Species s : file.species)
+            species += (species.empty() ? "" : ", ") + html(speciesName(s));
         std::string ranges;
         for (const DiagramRange& r : file.ranges) {
             const std::string what = r.valueIndex >= 0 && r.valueIndex < int(file.titles.size())
