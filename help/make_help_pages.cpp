@@ -776,9 +776,9 @@ std::string endMembersTable() {
     };
     std::string out;
     for (const EndMember& e : kEndMembers) {
-        out += "<tr><td>" + html(e.name) + "</td><td>" + html(e.formula) + "</td><td>" +
-               site(e.a, e.aApfu) + ", " + site(e.b, e.bApfu) + "</td><td><code>em_" + html(e.key) +
-               "</code></td></tr>\n";
+        out += "<tr><td>" + html(speciesName(e.species)) + "</td><td>" + html(e.formula) +
+               "</td><td>" + site(e.a, e.aApfu) + ", " + site(e.b, e.bApfu) + "</td><td><code>em_" +
+               html(e.key) + "</code></td></tr>\n";
     }
     out += "<tr><td>the pairs not named</td><td></td><td></td><td><code>em_" +
            html(kOtherEndMembersKey) + "</code></td></tr>\n";
