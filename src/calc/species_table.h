@@ -3,9 +3,10 @@
 // and subgroup, the dominant cations its rule requires, its further
 // condition in words and the site texts the results table shows for it.
 // The classifications take their names and pairs from here, the diagram
-// data files name the species they take by their Species value, and the
-// help's classification page lists the rules from here; a species name is
-// written in no other place of the program.
+// data files and the end-members name their species by Species value, and
+// the help's classification page lists the rules from here. No other code
+// writes a species name but the Graph menu's captions, which a test holds
+// to the species their data files take.
 
 #include <array>
 #include <cstddef>
@@ -42,7 +43,8 @@ enum class SpeciesRule : std::uint8_t {
 };
 
 // The species, in the order of the table below: for each set of rules, the
-// order in which the rules are tested.
+// order in which the rules are tested. Its 8 bits hold up to 256 species: a
+// species past that is a compile error, not a name lost.
 enum class Species : std::uint8_t {
     Chromite,
     Cochromite,

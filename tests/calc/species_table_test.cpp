@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,6 +168,31 @@ INSTANTIATE_TEST_SUITE_P(EverySpecies, SpeciesTableTest, ::testing::ValuesIn(spe
                              }
                              return name;
                          });
+
+// The words of an oxyspinel condition, which the help shows, name the
+// thresholds its rule compares with, so that neither changes alone.
+TEST(SpeciesTable, ConditionWordsNameTheThresholdsOfTheRules) {
+    namespace t = threshold;
+    const std::vector<std::pair<Species, std::vector<double>>> thresholds = {
+        {Deltalumite, {t::kAlDeltalumite, t::kR2Deltalumite}},
+        {Maghemite, {t::kR2Vacancy, t::kTiTitanomaghemite}},
+        {Magnesioferrite, {t::kR2Vacancy}},
+        {Titanomaghemite, {t::kR2Vacancy, t::kTiTitanomaghemite}},
+        {Chukochenite, {t::kR2Vacancy, t::kLiChukochenite}},
+        {Filipstadite, {t::kSbAntimonate}},
+        {Qandilite, {t::kMgQandilite}},
+        {Tegengrenite, {t::kSbAntimonate}},
+    };
+    for (const auto& [species, values] : thresholds) {
+        const std::string words = std::string(speciesRow(species).condition) + " ";
+        for (double v : values) {
+            std::ostringstream number;
+            number << v;
+            EXPECT_NE(words.find(" " + number.str() + " "), std::string::npos)
+                << speciesName(species) << ": \"" << words << "\" lacks " << number.str();
+        }
+    }
+}
 
 // A species added to the table without a formula above would go untested.
 TEST(SpeciesTable, EverySpeciesHasAFormulaThatReachesIt) {
