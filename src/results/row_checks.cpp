@@ -10,7 +10,6 @@
 #include <system_error>
 #include <utility>
 
-#include "calc/species_table.h"
 #include "common/text_cells.h"
 #include "results/number_format.h"
 #include "results/sample_row.h"
@@ -226,7 +225,7 @@ std::string oxyspinelReason(const OxyspinelFormula& f, const SpinelClassificatio
         if (monovalent > 0) r += " with " + fixed(monovalent, 2) + " monovalent cations";
         return r + ")";
     }
-    const bool spinel23 = c.subgroup == kSpinelSubgroup23;
+    const bool spinel23 = c.subgroup == "Spinel subgroup (2-3)";
     std::string r = "no species: ";
     const auto siteText = [&](const OxyspinelSite& site, std::string_view shown) {
         if (!shown.empty()) return std::string(shown);
