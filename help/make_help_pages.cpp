@@ -29,6 +29,10 @@
 //                        ideal composition, tidy column
 //   <!-- fe3-sources --> where a row's ferric iron came from, word by word
 //   <!-- ferric-ratio-titles --> the titles of a measured Fe3+/ΣFe column
+//   <!-- species-23 -->, <!-- species-vacancy -->, <!-- species-42 -->,
+//   <!-- species-carrollite -->, <!-- species-linnaeite -->,
+//   <!-- species-seleno --> the species of each set of classification rules
+//                         with what they require and show, in rule order
 // It also writes the help-file project: qarvelion.hhp, contents.hhc and
 // index.hhk. Characters beyond ASCII are written as numeric references, so
 // that every help viewer shows them alike.
@@ -37,6 +41,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -48,6 +53,7 @@
 #include "calc/end_members.h"
 #include "calc/ferric_ratio.h"
 #include "calc/oxyspinel.h"
+#include "calc/species_table.h"
 #include "common/constituents.h"
 #include "diagrams/diagram_catalogue.h"
 #include "diagrams/diagram_data_files.h"
@@ -453,7 +459,8 @@ std::string dataFilesTable() {
         std::string titles;
         for (std::string_view t : file.titles) titles += (titles.empty() ? "" : ", ") + html(t);
         std::string species;
-        for (std::string_view s : file.species) species += (species.empty() ? "" : ", ") + html(s);
+        for (Species s : file.species)
+            species += (species.empty() ? "" : ", ") + html(speciesName(s));
         std::string ranges;
         for (const DiagramRange& r : file.ranges) {
             const std::string what = r.valueIndex >= 0 && r.valueIndex < int(file.titles.size())
@@ -476,6 +483,146 @@ std::string dataFilesTable() {
                "</td></tr>\n";
     }
     return out + "</table>\n";
+}
+
+// ---------------------------------------------------------------------------
+// The species
+
+// A table of the "grid" class with these headings and rows.
+std::string gridTable(std::initializer_list<std::string_view> headings, const std::string& rows) {
+    std::string out = "<table class=\"grid\">\n<tr>";
+    for (std::string_view h : headings) out += "<th>" + html(h) + "</th>";
+    return out + "</tr>\n" + rows + "</table>\n";
+}
+
+std::string cells(std::initializer_list<std::string> texts) {
+    std::string out = "<tr>";
+    for (const std::string& t : texts) out += "<td>" + t + "</td>";
+    return out + "</tr>\n";
+}
+
+// A cation as a site of the oxyspinel classification labels it.
+std::string siteLabel(const OxyspinelSite& site, int cation) {
+    for (const SiteCandidate& c : site.candidates) {
+        if (c.cation == cation) return html(c.label);
+    }
+    throw std::runtime_error("species table: a cation that is no candidate of the " +
+                             std::string(site.name));
+}
+
+std::string thioSymbol(int element) {
+    return html(kThioElements[static_cast<std::size_t>(element)].symbol);
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view between) {
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : std::string(between)) + p;
+    return out;
+}
+
+// "X dominant", "X and Y dominant", each followed by the further condition:
+// "X dominant and Sb > 0.4", "X dominant, Ag > 0.5 and Fe > 0.4".
+std::string dominantCondition(const std::vector<std::string>& dominant,
+                              std::string_view condition) {
+    std::string out = joined(dominant, " and ") + " dominant";
+    if (!condition.empty()) {
+        const bool list = condition.find(" and ") != std::string_view::npos;
+        out += (list ? ", " : " and ") + html(condition);
+    }
+    return out;
+}
+
+std::vector<const SpeciesRow*> speciesOf(SpeciesRule rule) {
+    std::vector<const SpeciesRow*> rows;
+    for (const SpeciesRow& row : kSpeciesTable) {
+        if (row.rule == rule) rows.push_back(&row);
+    }
+    return rows;
+}
+
+// Subgroup (2-3), named by a pair: a line for each dominant B cation, in the
+// order of the site's candidates, with its pairs in rule order; a pair with
+// a further condition has a line of its own.
+std::string pairs23Table() {
+    std::string rows;
+    for (const SiteCandidate& b : kSiteB23.candidates) {
+        std::vector<std::string> as, names;
+        std::string conditioned;
+        for (const SpeciesRow* row : speciesOf(SpeciesRule::Pair23)) {
+            if (row->b != b.cation) continue;
+            const std::string a = siteLabel(kSiteA23, row->a);
+            if (row->condition.empty()) {
+                as.push_back(a);
+                names.push_back(html(row->name));
+            } else {
+                conditioned +=
+                    cells({html(b.label), a + ", with " + html(row->condition), html(row->name)});
+            }
+        }
+        if (!names.empty()) rows += cells({html(b.label), joined(as, " / "), joined(names, " / ")});
+        rows += conditioned;
+    }
+    return gridTable({"Dominant B", "Dominant A", "Species"}, rows);
+}
+
+std::string vacancy23Table() {
+    std::string rows;
+    for (const SpeciesRow* row : speciesOf(SpeciesRule::Vacancy23)) {
+        rows += cells({html(row->name),
+                       "B = " + siteLabel(kSiteB23, row->b) + ", " + html(row->condition),
+                       html(row->shownA)});
+    }
+    return gridTable({"Species", "Condition", "A site shown"}, rows);
+}
+
+std::string rules42Table() {
+    std::string rows;
+    for (const SpeciesRow* row : speciesOf(SpeciesRule::Rule42)) {
+        std::vector<std::string> dominant = {siteLabel(kSiteA42, row->a)};
+        if (row->b != kAnyCation) dominant.push_back(siteLabel(kSiteT42, row->b));
+        rows += cells({html(row->name), dominantCondition(dominant, row->condition),
+                       html(row->shownB) + " / " + html(row->shownA)});
+    }
+    return gridTable({"Species", "Condition", "B / A shown"}, rows);
+}
+
+std::string carrolliteTable() {
+    std::string rows;
+    for (const SpeciesRow* row : speciesOf(SpeciesRule::ThioCopper)) {
+        rows += cells({html(row->name), dominantCondition({thioSymbol(row->b)}, row->condition),
+                       html(row->shownA) + " / " + html(row->shownB)});
+    }
+    return gridTable({"Species", "Condition", "A / B shown"}, rows);
+}
+
+// The linnaeite subgroup's pairs: a line for each A text, in the order they
+// first appear, with its pairs in table order.
+std::string linnaeiteTable() {
+    std::vector<std::string_view> order;
+    for (const SpeciesRow* row : speciesOf(SpeciesRule::ThioPair)) {
+        if (std::find(order.begin(), order.end(), row->shownA) == order.end())
+            order.push_back(row->shownA);
+    }
+    std::string rows;
+    for (std::string_view a : order) {
+        std::vector<std::string> bs, names;
+        for (const SpeciesRow* row : speciesOf(SpeciesRule::ThioPair)) {
+            if (row->shownA != a) continue;
+            bs.push_back(html(row->shownB));
+            names.push_back(html(row->name));
+        }
+        rows += cells({html(a), joined(bs, " / "), joined(names, " / ")});
+    }
+    return gridTable({"A", "B", "Species"}, rows);
+}
+
+std::string selenospinelTable() {
+    std::string rows;
+    for (const SpeciesRow* row : speciesOf(SpeciesRule::Seleno)) {
+        rows += cells({html(row->name), html(row->condition),
+                       html(row->shownA) + " / " + html(row->shownB), html(row->subgroup)});
+    }
+    return gridTable({"Species", "Condition", "A / B shown", "Subgroup"}, rows);
 }
 
 // ---------------------------------------------------------------------------
@@ -629,9 +776,9 @@ std::string endMembersTable() {
     };
     std::string out;
     for (const EndMember& e : kEndMembers) {
-        out += "<tr><td>" + html(e.name) + "</td><td>" + html(e.formula) + "</td><td>" +
-               site(e.a, e.aApfu) + ", " + site(e.b, e.bApfu) + "</td><td><code>em_" + html(e.key) +
-               "</code></td></tr>\n";
+        out += "<tr><td>" + html(speciesName(e.species)) + "</td><td>" + html(e.formula) +
+               "</td><td>" + site(e.a, e.aApfu) + ", " + site(e.b, e.bApfu) + "</td><td><code>em_" +
+               html(e.key) + "</code></td></tr>\n";
     }
     out += "<tr><td>the pairs not named</td><td></td><td></td><td><code>em_" +
            html(kOtherEndMembersKey) + "</code></td></tr>\n";
@@ -809,6 +956,12 @@ int main(int argc, char** argv) {
             {"end-members", endMembersTable()},
             {"fe3-sources", ferricSourcesTable()},
             {"ferric-ratio-titles", html(kFerricRatioTitlesShown)},
+            {"species-23", pairs23Table()},
+            {"species-vacancy", vacancy23Table()},
+            {"species-42", rules42Table()},
+            {"species-carrollite", carrolliteTable()},
+            {"species-linnaeite", linnaeiteTable()},
+            {"species-seleno", selenospinelTable()},
         };
         for (const Topic& t : topics) {
             std::string page = readText(source / t.file);

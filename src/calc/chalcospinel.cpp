@@ -1,21 +1,15 @@
 #include "calc/chalcospinel.h"
 
+#include <optional>
 #include <string_view>
+
+#include "calc/species_table.h"
 
 namespace qarv {
 namespace {
 
 double quotient(double a, double b) {
     return b == 0 ? 0.0 : a / b;
-}
-
-// Text equality for the short names of the tables, compared in line.
-inline bool same(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) return false;
-    }
-    return true;
 }
 
 // Atomic proportions, atomic fractions, then the factor that makes the anion
@@ -74,111 +68,45 @@ std::optional<SelenospinelFormula> recalculateSelenospinel(const SelenospinelAna
 
 namespace {
 
-constexpr std::string_view kThiospinelGroup = "Thiospinel group";
-constexpr std::string_view kCarrolliteSubgroup = "Carrollite subgroup (1-3.5)";
-constexpr std::string_view kLinnaeiteSubgroup = "Linnaeite subgroup (2-3)";
-
-struct ThioSpecies {
-    std::string_view species;
-    std::string_view dominantA;
-    std::string_view dominantB;
-    std::string_view subgroup;
-};
-
-constexpr std::array<ThioSpecies, 21> kThioSpecies = {{
-    {"Carrollite", "Cu", "Co", kCarrolliteSubgroup},
-    {"Cuproiridsite", "Cu", "(Ir3+Ir4+)", kCarrolliteSubgroup},
-    {"Cuprokalininite", "Cu", "(Cr3+Cr4+)", kCarrolliteSubgroup},
-    {"Fletcherite", "Cu", "Ni", kCarrolliteSubgroup},
-    {"Florensovite", "Cu", "(Cr3+)1.5(Sb5+)0.5", kCarrolliteSubgroup},
-    {"Malanite", "Cu", "(Ir3+Pt4+)", kCarrolliteSubgroup},
-    {"Rhodostannite", "Cu", "(Fe2+)0.5(Sn4+)1.5", kCarrolliteSubgroup},
-    {"Toyohaite", "Ag", "(Fe2+)0.5(Sn4+)1.5", kCarrolliteSubgroup},
-    {"Cadmoindite", "Cd", "In", kLinnaeiteSubgroup},
-    {"Cuprorhodsite", "(Cu+)0.5(Fe3+)0.5", "Rh", kLinnaeiteSubgroup},
-    {"Daubreelite", "Fe", "Cr", kLinnaeiteSubgroup},
-    {"Greigite", "Fe", "Fe", kLinnaeiteSubgroup},
-    {"Indite", "Fe", "In", kLinnaeiteSubgroup},
-    {"Joegoldsteinite", "Mn", "Cr", kLinnaeiteSubgroup},
-    {"Kalininite", "Zn", "Cr", kLinnaeiteSubgroup},
-    {"Linnaeite", "Co", "Co", kLinnaeiteSubgroup},
-    {"Polydymite", "Ni", "Ni", kLinnaeiteSubgroup},
-    {"Siegenite", "Co", "Ni", kLinnaeiteSubgroup},
-    {"Grimmite", "Ni", "Co", kLinnaeiteSubgroup},
-    {"Violarite", "Fe", "Ni", kLinnaeiteSubgroup},
-    {"Xingzhongite", "Pb", "Ir", kLinnaeiteSubgroup},
-}};
-
-// The species by their place in the table above.
-enum ThioSpeciesId : int {
-    kNoSpecies = -1,
-    kCarrollite,
-    kCuproiridsite,
-    kCuprokalininite,
-    kFletcherite,
-    kFlorensovite,
-    kMalanite,
-    kRhodostannite,
-    kToyohaite,
-    kCadmoindite,
-    kCuprorhodsite,
-    kDaubreelite,
-    kGreigite,
-    kIndite,
-    kJoegoldsteinite,
-    kKalininite,
-    kLinnaeite,
-    kPolydymite,
-    kSiegenite,
-    kGrimmite,
-    kViolarite,
-    kXingzhongite,
-};
-static_assert(kThioSpecies[kCarrollite].species == "Carrollite");
-static_assert(kThioSpecies[kToyohaite].species == "Toyohaite");
-static_assert(kThioSpecies[kCadmoindite].species == "Cadmoindite");
-static_assert(kThioSpecies[kCuprorhodsite].species == "Cuprorhodsite");
-static_assert(kThioSpecies[kLinnaeite].species == "Linnaeite");
-static_assert(kThioSpecies[kXingzhongite].species == "Xingzhongite");
-static_assert(kXingzhongite + 1 == static_cast<int>(kThioSpecies.size()));
-
-// The species named by the (A, B) pair of the linnaeite subgroup: the pair
-// columns of the species table's linnaeite rows.
-constexpr std::size_t kFirstPairSpecies = kCadmoindite;
-
 // The candidates for the dominant A and B cations, in the order of the rules.
 constexpr std::array kASite = {tCd, tCu, tFe, tMn, tZn, tCo, tNi, tPb};
 constexpr std::array kBSite = {tIn, tRh, tCr, tFe, tCo, tNi, tIr};
-// The A cation's text where Cu is the dominant one.
-constexpr std::string_view kCopperIronA = "(Cu+)0.5(Fe3+)0.5";
 
-// The texts of a dominant cation: 0 is none, k the k-th candidate.
-std::string_view dominantAText(std::size_t key) {
-    if (key == 0) return {};
-    const ThioElement e = kASite[key - 1];
+// The texts of a dominant cation.
+constexpr std::string_view dominantAText(ThioElement e) {
     return e == tCu ? kCopperIronA : kThioElements[e].symbol;
 }
-std::string_view dominantBText(std::size_t key) {
-    return key == 0 ? std::string_view{} : kThioElements[kBSite[key - 1]].symbol;
+constexpr std::string_view dominantBText(ThioElement e) {
+    return kThioElements[e].symbol;
 }
 
-// The species each (A, B) pair of dominant cations names: the last table row
-// whose pair texts equal the pair's texts, worked out once from the table.
-using PairSpecies = std::array<std::array<int, kBSite.size() + 1>, kASite.size() + 1>;
+// A species named by its (A, B) pair shows that pair's texts, so that the
+// pair found and the texts shown cannot differ.
+constexpr bool pairRowsShowTheirPair() {
+    for (const SpeciesRow& row : kSpeciesTable) {
+        if (row.rule != SpeciesRule::ThioPair) continue;
+        if (row.a == kAnyCation || row.b == kAnyCation) return false;
+        if (dominantAText(static_cast<ThioElement>(row.a)) != row.shownA) return false;
+        if (dominantBText(static_cast<ThioElement>(row.b)) != row.shownB) return false;
+    }
+    return true;
+}
+static_assert(pairRowsShowTheirPair());
+
+// The species each (A, B) pair of dominant cations names (key 0: none, k:
+// the k-th candidate): the last pair row of the species table with that
+// pair, worked out once from the table.
+using PairSpecies =
+    std::array<std::array<std::optional<Species>, kBSite.size() + 1>, kASite.size() + 1>;
 const PairSpecies& pairSpecies() {
     static const PairSpecies table = [] {
         PairSpecies t;
-        for (std::size_t a = 0; a < t.size(); ++a) {
-            for (std::size_t b = 0; b < t[a].size(); ++b) {
-                int found = kNoSpecies;
-                for (std::size_t i = kFirstPairSpecies; i < kThioSpecies.size(); ++i) {
-                    const ThioSpecies& s = kThioSpecies[i];
-                    if (same(dominantAText(a), s.dominantA) &&
-                        same(dominantBText(b), s.dominantB)) {
-                        found = static_cast<int>(i);
-                    }
+        for (const SpeciesRow& row : kSpeciesTable) {
+            if (row.rule != SpeciesRule::ThioPair) continue;
+            for (std::size_t a = 0; a < kASite.size(); ++a) {
+                for (std::size_t b = 0; b < kBSite.size(); ++b) {
+                    if (kASite[a] == row.a && kBSite[b] == row.b) t[a + 1][b + 1] = row.id;
                 }
-                t[a][b] = found;
             }
         }
         return t;
@@ -186,11 +114,11 @@ const PairSpecies& pairSpecies() {
     return table;
 }
 
-void setSpeciesTexts(SpinelClassification& c, int species) {
-    const ThioSpecies& s = kThioSpecies[static_cast<std::size_t>(species)];
-    c.species = s.species;
-    c.dominantA = s.dominantA;
-    c.dominantB = s.dominantB;
+void setSpeciesTexts(SpinelClassification& c, Species species) {
+    const SpeciesRow& s = speciesRow(species);
+    c.species = s.name;
+    c.dominantA = s.shownA;
+    c.dominantB = s.shownB;
     c.subgroup = s.subgroup;
 }
 
@@ -217,31 +145,35 @@ int dominantMember(const ThiospinelFormula& f, const std::array<ThioElement, N>&
 }  // namespace
 
 SpinelClassification classifyThiospinel(const ThiospinelFormula& f) {
+    using enum Species;
     SpinelClassification c;
     const auto& a = f.apfu;
     const double cuAg = a[tCu] + a[tAg];
-    // The species so far, as its place in the species table; its texts are
-    // set from the table once the rules below have chosen it.
-    int species = kNoSpecies;
+    // The species so far; its texts are set from the species table once the
+    // rules below have chosen it.
+    std::optional<Species> species;
 
     if (cuAg > 0.55) {
         constexpr std::array bSite = {tCo, tIr, tCr, tNi, tSn};
         // The B-site's dominant element, found once for all the rules below.
         const int bestB = dominantMember(f, bSite);
-        const auto isDominant = [&](ThioElement e) { return bestB >= 0 && bSite[bestB] == e; };
-        const auto carrollite = [&](int id) {
-            species = id;
+        // Whether the element the species requires on the B site dominates.
+        const auto isDominant = [&](Species s) {
+            return bestB >= 0 && bSite[bestB] == speciesRow(s).b;
+        };
+        const auto carrollite = [&](Species s) {
+            species = s;
             c.subgroup = kCarrolliteSubgroup;
             c.group = kThiospinelGroup;
         };
-        if (isDominant(tCo)) carrollite(kCarrollite);
-        if (isDominant(tIr)) carrollite(kCuproiridsite);
-        if (isDominant(tCr)) carrollite(kCuprokalininite);
-        if (isDominant(tNi)) carrollite(kFletcherite);
-        if (isDominant(tCr) && a[tSb] >= 0.4) carrollite(kFlorensovite);
-        if (isDominant(tIr) && a[tPt] >= 0.4) carrollite(kMalanite);
-        if (isDominant(tSn) && a[tFe] >= 0.4) carrollite(kRhodostannite);
-        if (a[tAg] > 0.5 && isDominant(tSn) && a[tFe] >= 0.4) carrollite(kToyohaite);
+        if (isDominant(Carrollite)) carrollite(Carrollite);
+        if (isDominant(Cuproiridsite)) carrollite(Cuproiridsite);
+        if (isDominant(Cuprokalininite)) carrollite(Cuprokalininite);
+        if (isDominant(Fletcherite)) carrollite(Fletcherite);
+        if (isDominant(Florensovite) && a[tSb] >= 0.4) carrollite(Florensovite);
+        if (isDominant(Malanite) && a[tPt] >= 0.4) carrollite(Malanite);
+        if (isDominant(Rhodostannite) && a[tFe] >= 0.4) carrollite(Rhodostannite);
+        if (a[tAg] > 0.5 && isDominant(Toyohaite) && a[tFe] >= 0.4) carrollite(Toyohaite);
     }
 
     std::size_t aKey = 0;  // the dominant A cation's candidate, 0 for none
@@ -251,7 +183,7 @@ SpinelClassification classifyThiospinel(const ThiospinelFormula& f) {
             const ThioElement e = kASite[static_cast<std::size_t>(best)];
             if (e != tCu || a[tFe] >= 0) {
                 aKey = static_cast<std::size_t>(best) + 1;
-                c.dominantA = dominantAText(aKey);
+                c.dominantA = dominantAText(e);
                 c.subgroup = kLinnaeiteSubgroup;
                 c.group = kThiospinelGroup;
             }
@@ -263,65 +195,58 @@ SpinelClassification classifyThiospinel(const ThiospinelFormula& f) {
         const int best = dominantMember(f, kBSite);
         if (best >= 0) {
             bKey = static_cast<std::size_t>(best) + 1;
-            c.dominantB = dominantBText(bKey);
+            c.dominantB = dominantBText(kBSite[static_cast<std::size_t>(best)]);
         }
     }
 
-    if (const int pair = pairSpecies()[aKey][bKey]; pair != kNoSpecies) species = pair;
+    if (const std::optional<Species> pair = pairSpecies()[aKey][bKey]) species = pair;
 
-    if (species == kLinnaeite && a[tNi] > 0.67 && a[tCo] > 0.67) species = kGrimmite;
-    if (species == kPolydymite && a[tNi] > 0.67 && a[tCo] > 0.4) species = kSiegenite;
-    if (species == kPolydymite && a[tFe] > 0.5) species = kViolarite;
-    if (species == kGreigite && a[tNi] > 0.5) species = kViolarite;
-    if (species == kSiegenite && a[tFe] > a[tCo]) species = kViolarite;
-    if (species != kNoSpecies) setSpeciesTexts(c, species);
+    if (species == Linnaeite && a[tNi] > 0.67 && a[tCo] > 0.67) species = Grimmite;
+    if (species == Polydymite && a[tNi] > 0.67 && a[tCo] > 0.4) species = Siegenite;
+    if (species == Polydymite && a[tFe] > 0.5) species = Violarite;
+    if (species == Greigite && a[tNi] > 0.5) species = Violarite;
+    if (species == Siegenite && a[tFe] > a[tCo]) species = Violarite;
+    if (species) setSpeciesTexts(c, *species);
 
-    if (species == kMalanite && a[tRh] > a[tIr] && a[tRh] > a[tPt]) {
-        species = kCuprorhodsite;
-        setSpeciesTexts(c, species);
+    if (species == Malanite && a[tRh] > a[tIr] && a[tRh] > a[tPt]) {
+        species = Cuprorhodsite;
+        setSpeciesTexts(c, *species);
     }
-    if (species == kLinnaeite && a[tCu] > a[tFe] && a[tCu] + a[tFe] > 0.7) {
-        species = kCarrollite;
-        setSpeciesTexts(c, species);
+    if (species == Linnaeite && a[tCu] > a[tFe] && a[tCu] + a[tFe] > 0.7) {
+        species = Carrollite;
+        setSpeciesTexts(c, *species);
     }
-    if (species == kCuproiridsite && a[tRh] > a[tIr] && a[tFe] > a[tCu]) {
-        species = kNoSpecies;
-        c.species = "not classified";
-        c.dominantA = "Fe";
-        c.dominantB = "Rh";
+    if (species == Cuproiridsite && a[tRh] > a[tIr] && a[tFe] > a[tCu]) {
+        species.reset();
+        c.species = kNotClassified;
+        c.dominantA = kThioElements[tFe].symbol;
+        c.dominantB = kThioElements[tRh].symbol;
         c.subgroup = kLinnaeiteSubgroup;
     }
-    if (species == kCuproiridsite && a[tRh] > a[tIr] && a[tCu] > a[tFe]) {
-        species = kCuprorhodsite;
-        setSpeciesTexts(c, species);
+    if (species == Cuproiridsite && a[tRh] > a[tIr] && a[tCu] > a[tFe]) {
+        species = Cuprorhodsite;
+        setSpeciesTexts(c, *species);
     }
     return c;
 }
 
 SpinelClassification classifySelenospinel(const SelenospinelFormula& f) {
+    using enum Species;
     SpinelClassification c;
     const auto& a = f.apfu;
     const double t = 2 * a[sCo] + 2 * a[sNi];
-    const auto name = [&c](std::string_view species, std::string_view dominantA,
-                           std::string_view dominantB, std::string_view subgroup) {
-        c.species = species;
-        c.dominantA = dominantA;
-        c.dominantB = dominantB;
-        c.subgroup = subgroup;
-        c.group = "Selenospinel group";
+    const auto name = [&c](Species s) {
+        const SpeciesRow& row = speciesRow(s);
+        c.species = row.name;
+        c.dominantA = row.shownA;
+        c.dominantB = row.shownB;
+        c.subgroup = row.subgroup;
+        c.group = row.group;
     };
-    if (a[sCu] > 0.8 && t < 5 && (a[sCo] + a[sNi]) / 2 > 0.9) {
-        name("Tyrrellite", "Cu", "Co,Ni", "Tyrrellite subgroup (1-3.5)");
-    }
-    if (a[sCu] > 0.8 && t < 5 && a[sNi] > a[sCo] && a[sNi] / 1.8 > a[sCo]) {
-        name("Nickeltyrrellite", "Cu", "Ni", "Tyrrellite subgroup (1-3.5)");
-    }
-    if (a[sCu] < 0.5 && t > 5 && a[sCo] > a[sNi]) {
-        name("Bornhardtite", "Co", "Co", "Bornhardtite subgroup (2-3)");
-    }
-    if (a[sCu] < 0.5 && t > 5 && a[sNi] > a[sCo]) {
-        name("Trüstedtite", "Ni", "Ni", "Bornhardtite subgroup (2-3)");
-    }
+    if (a[sCu] > 0.8 && t < 5 && (a[sCo] + a[sNi]) / 2 > 0.9) name(Tyrrellite);
+    if (a[sCu] > 0.8 && t < 5 && a[sNi] > a[sCo] && a[sNi] / 1.8 > a[sCo]) name(Nickeltyrrellite);
+    if (a[sCu] < 0.5 && t > 5 && a[sCo] > a[sNi]) name(Bornhardtite);
+    if (a[sCu] < 0.5 && t > 5 && a[sNi] > a[sCo]) name(Trustedtite);
     return c;
 }
 

@@ -25,12 +25,13 @@
 #include <optional>
 #include <string_view>
 
+#include "calc/species_table.h"
 #include "common/constituents.h"
 
 namespace qarv {
 
 struct EndMember {
-    std::string_view name;     // the species it is the end-member of: "Ulvöspinel"
+    Species species;           // the species it is the end-member of
     std::string_view key;      // lower-case ASCII: the tidy column em_<key>
     std::string_view formula;  // "Fe2TiO4"
     // The ideal composition on 3 cations: A with 1 (2-3) or 2 (4-2) apfu,
@@ -41,36 +42,48 @@ struct EndMember {
     int bApfu;
 };
 
-inline constexpr std::array<EndMember, 28> kEndMembers = {{
-    {"Spinel", "spinel", "MgAl2O4", Mg, 1, Al, 2},
-    {"Hercynite", "hercynite", "FeAl2O4", Fe2, 1, Al, 2},
-    {"Galaxite", "galaxite", "MnAl2O4", Mn2, 1, Al, 2},
-    {"Gahnite", "gahnite", "ZnAl2O4", Zn, 1, Al, 2},
-    {"Chihmingite", "chihmingite", "NiAl2O4", Ni, 1, Al, 2},
-    {"Thermaerogenite", "thermaerogenite", "CuAl2O4", Cu, 1, Al, 2},
-    {"Magnesiochromite", "magnesiochromite", "MgCr2O4", Mg, 1, Cr, 2},
-    {"Chromite", "chromite", "FeCr2O4", Fe2, 1, Cr, 2},
-    {"Manganochromite", "manganochromite", "MnCr2O4", Mn2, 1, Cr, 2},
-    {"Zincochromite", "zincochromite", "ZnCr2O4", Zn, 1, Cr, 2},
-    {"Cochromite", "cochromite", "CoCr2O4", Co2, 1, Cr, 2},
-    {"Magnesioferrite", "magnesioferrite", "MgFe2O4", Mg, 1, Fe3, 2},
-    {"Magnetite", "magnetite", "Fe3O4", Fe2, 1, Fe3, 2},
-    {"Jacobsite", "jacobsite", "MnFe2O4", Mn2, 1, Fe3, 2},
-    {"Franklinite", "franklinite", "ZnFe2O4", Zn, 1, Fe3, 2},
-    {"Trevorite", "trevorite", "NiFe2O4", Ni, 1, Fe3, 2},
-    {"Cuprospinel", "cuprospinel", "CuFe2O4", Cu, 1, Fe3, 2},
-    {"Magnesiocoulsonite", "magnesiocoulsonite", "MgV2O4", Mg, 1, V3, 2},
-    {"Coulsonite", "coulsonite", "FeV2O4", Fe2, 1, V3, 2},
-    {"Vuorelainenite", "vuorelainenite", "MnV2O4", Mn2, 1, V3, 2},
-    {"Hausmannite", "hausmannite", "Mn3O4", Mn2, 1, Mn3, 2},
-    {"Hetaerolite", "hetaerolite", "ZnMn2O4", Zn, 1, Mn3, 2},
-    {"Guite", "guite", "Co3O4", Co2, 1, Co3, 2},
-    {"Qandilite", "qandilite", "Mg2TiO4", Mg, 2, Ti4, 1},
-    {"Ulvöspinel", "ulvospinel", "Fe2TiO4", Fe2, 2, Ti4, 1},
-    {"Ringwoodite", "ringwoodite", "Mg2SiO4", Mg, 2, Si, 1},
-    {"Ahrensite", "ahrensite", "Fe2SiO4", Fe2, 2, Si, 1},
-    {"Brunogeierite", "brunogeierite", "Fe2GeO4", Fe2, 2, Ge, 1},
+namespace end_member_rows {
+using enum Species;
+inline constexpr std::array<EndMember, 28> kRows = {{
+    {Spinel, "spinel", "MgAl2O4", Mg, 1, Al, 2},
+    {Hercynite, "hercynite", "FeAl2O4", Fe2, 1, Al, 2},
+    {Galaxite, "galaxite", "MnAl2O4", Mn2, 1, Al, 2},
+    {Gahnite, "gahnite", "ZnAl2O4", Zn, 1, Al, 2},
+    {Chihmingite, "chihmingite", "NiAl2O4", Ni, 1, Al, 2},
+    {Thermaerogenite, "thermaerogenite", "CuAl2O4", Cu, 1, Al, 2},
+    {Magnesiochromite, "magnesiochromite", "MgCr2O4", Mg, 1, Cr, 2},
+    {Chromite, "chromite", "FeCr2O4", Fe2, 1, Cr, 2},
+    {Manganochromite, "manganochromite", "MnCr2O4", Mn2, 1, Cr, 2},
+    {Zincochromite, "zincochromite", "ZnCr2O4", Zn, 1, Cr, 2},
+    {Cochromite, "cochromite", "CoCr2O4", Co2, 1, Cr, 2},
+    {Magnesioferrite, "magnesioferrite", "MgFe2O4", Mg, 1, Fe3, 2},
+    {Magnetite, "magnetite", "Fe3O4", Fe2, 1, Fe3, 2},
+    {Jacobsite, "jacobsite", "MnFe2O4", Mn2, 1, Fe3, 2},
+    {Franklinite, "franklinite", "ZnFe2O4", Zn, 1, Fe3, 2},
+    {Trevorite, "trevorite", "NiFe2O4", Ni, 1, Fe3, 2},
+    {Cuprospinel, "cuprospinel", "CuFe2O4", Cu, 1, Fe3, 2},
+    {Magnesiocoulsonite, "magnesiocoulsonite", "MgV2O4", Mg, 1, V3, 2},
+    {Coulsonite, "coulsonite", "FeV2O4", Fe2, 1, V3, 2},
+    {Vuorelainenite, "vuorelainenite", "MnV2O4", Mn2, 1, V3, 2},
+    {Hausmannite, "hausmannite", "Mn3O4", Mn2, 1, Mn3, 2},
+    {Hetaerolite, "hetaerolite", "ZnMn2O4", Zn, 1, Mn3, 2},
+    {Guite, "guite", "Co3O4", Co2, 1, Co3, 2},
+    {Qandilite, "qandilite", "Mg2TiO4", Mg, 2, Ti4, 1},
+    {Ulvospinel, "ulvospinel", "Fe2TiO4", Fe2, 2, Ti4, 1},
+    {Ringwoodite, "ringwoodite", "Mg2SiO4", Mg, 2, Si, 1},
+    {Ahrensite, "ahrensite", "Fe2SiO4", Fe2, 2, Si, 1},
+    {Brunogeierite, "brunogeierite", "Fe2GeO4", Fe2, 2, Ge, 1},
 }};
+// Each end-member is the ideal pair of its species' rule.
+constexpr bool rowsAreTheirSpeciesPairs() {
+    for (const EndMember& e : kRows) {
+        if (speciesRow(e.species).a != e.a || speciesRow(e.species).b != e.b) return false;
+    }
+    return true;
+}
+static_assert(rowsAreTheirSpeciesPairs(), "an end-member that is not its species' pair");
+}  // namespace end_member_rows
+inline constexpr const std::array<EndMember, 28>& kEndMembers = end_member_rows::kRows;
 inline constexpr int kEndMemberCount = static_cast<int>(kEndMembers.size());
 // The pairs of the three lists that the table does not name.
 inline constexpr std::string_view kOtherEndMembersKey = "other";

@@ -4,8 +4,11 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <utility>
+
+#include "calc/species_table.h"
 
 namespace qarv {
 namespace {
@@ -335,118 +338,102 @@ int setDominant(std::string_view& text, Quantities<M>& q, const OxyspinelSite& s
 
 template <Mode M>
 void classifySpinel23(Quantities<M>& q, SpinelClassification& c) {
+    using enum Species;
     // The cations whose labels the texts hold; a rule that writes a text of
     // its own (no candidate's label) sets kNoCation.
     const int b = setDominant(c.dominantB, q, kSiteB23);
     int d = setDominant(c.dominantA, q, kSiteA23);
 
     // Each rule tests the texts as they stand when it is reached; the last
-    // match wins. A quantity is read only where a rule gets to it.
-    const auto is = [&b, &d](Cation bCation, Cation aCation) {
-        return b == bCation && d == aCation;
+    // match wins. A quantity is read only where a rule gets to it. The rules
+    // stand in the order of the species table.
+    const auto is = [&b, &d](Species s) { return b == speciesRow(s).b && d == speciesRow(s).a; };
+    const auto pair = [&](Species s) {
+        if (is(s)) c.species = speciesName(s);
     };
-    if (is(Cr, Fe2)) c.species = "Chromite";
-    if (is(Cr, Co2)) c.species = "Cochromite";
-    if (is(V3, Fe2)) c.species = "Coulsonite";
-    if (is(Fe3, Cu)) c.species = "Cuprospinel";
-    if (is(Al, V2)) c.species = "Dellagiustaite";
-    if (b == Al && q.apfu(Al) > threshold::kAlDeltalumite &&
+    // A species with a vacant or mixed A site: the site shows the
+    // end-member's content, and no later pair can match.
+    const auto vacancy = [&](Species s) {
+        c.species = speciesName(s);
+        c.dominantA = speciesRow(s).shownA;
+        d = kNoCation;
+    };
+    const auto hasB = [&b](Species s) { return b == speciesRow(s).b; };
+    pair(Chromite);
+    pair(Cochromite);
+    pair(Coulsonite);
+    pair(Cuprospinel);
+    pair(Dellagiustaite);
+    if (hasB(Deltalumite) && q.apfu(Al) > threshold::kAlDeltalumite &&
         q.totalR2() < threshold::kR2Deltalumite) {
-        c.species = "Deltalumite";
-        c.dominantB = "Al3+";
-        c.dominantA = "(Al)0.67(Vacancy)0.33";
-        d = kNoCation;
+        vacancy(Deltalumite);
     }
-    if (is(Fe3, Zn)) c.species = "Franklinite";
-    if (is(Al, Zn)) c.species = "Gahnite";
-    if (is(Al, Mn2)) c.species = "Galaxite";
-    if (is(Co3, Co2)) c.species = "Guite";
-    if (is(Mn3, Mn2)) c.species = "Hausmannite";
-    if (is(Al, Fe2)) c.species = "Hercynite";
-    if (is(Mn3, Zn)) c.species = "Hetaerolite";
-    if (is(Fe3, Mn2)) c.species = "Jacobsite";
-    if (b == Fe3 && q.totalR2() < threshold::kR2Vacancy &&
+    pair(Franklinite);
+    pair(Gahnite);
+    pair(Galaxite);
+    pair(Guite);
+    pair(Hausmannite);
+    pair(Hercynite);
+    pair(Hetaerolite);
+    pair(Jacobsite);
+    if (hasB(Maghemite) && q.totalR2() < threshold::kR2Vacancy &&
         q.apfu(Ti4) < threshold::kTiTitanomaghemite) {
-        c.species = "Maghemite";
-        c.dominantA = "(Fe3+)0.67(Vacancy)0.33";
-        d = kNoCation;
+        vacancy(Maghemite);
     }
-    if (is(Cr, Mg)) c.species = "Magnesiochromite";
-    if (is(V3, Mg)) c.species = "Magnesiocoulsonite";
-    if (is(Fe3, Mg) && q.totalR2() > threshold::kR2Vacancy) c.species = "Magnesioferrite";
-    if (is(Fe3, Fe2)) c.species = "Magnetite";
-    if (is(Cr, Mn2)) c.species = "Manganochromite";
-    if (is(Al, Mg)) c.species = "Spinel";
-    if (is(Al, Cu)) c.species = "Thermaerogenite";
-    if (b == Fe3 && q.totalR2() < threshold::kR2Vacancy &&
+    pair(Magnesiochromite);
+    pair(Magnesiocoulsonite);
+    if (is(Magnesioferrite) && q.totalR2() > threshold::kR2Vacancy)
+        c.species = speciesName(Magnesioferrite);
+    pair(Magnetite);
+    pair(Manganochromite);
+    pair(Spinel);
+    pair(Thermaerogenite);
+    if (hasB(Titanomaghemite) && q.totalR2() < threshold::kR2Vacancy &&
         q.apfu(Ti4) > threshold::kTiTitanomaghemite) {
-        c.species = "Titanomaghemite";
-        c.dominantB = "Fe3+";
-        c.dominantA = "(Ti4+)0.5(Vacancy)0.5";
-        d = kNoCation;
+        vacancy(Titanomaghemite);
     }
-    if (is(Fe3, Ni)) c.species = "Trevorite";
-    if (is(V3, Mn2)) c.species = "Vuorelainenite";
-    if (is(Cr, Zn)) c.species = "Zincochromite";
-    if (b == Al && q.totalR2() < threshold::kR2Vacancy && q.apfu(Li) > threshold::kLiChukochenite) {
-        c.species = "Chukochenite";
-        c.dominantB = "Al3+";
-        c.dominantA = "Li0.5Al0.5";
-        d = kNoCation;
+    pair(Trevorite);
+    pair(Vuorelainenite);
+    pair(Zincochromite);
+    if (hasB(Chukochenite) && q.totalR2() < threshold::kR2Vacancy &&
+        q.apfu(Li) > threshold::kLiChukochenite) {
+        vacancy(Chukochenite);
     }
-    if (is(Al, Ni)) c.species = "Chihmingite";
+    pair(Chihmingite);
 }
 
-struct EndMember42 {
-    std::string_view species;
-    std::string_view dominantB;  // the divalent cation
-    std::string_view dominantA;  // the tetravalent site content
-};
-
-enum Species42 {
-    kAhrensite,
-    kBrunogeierite,
-    kFilipstadite,
-    kQandilite,
-    kRingwoodite,
-    kTegengrenite,
-    kUlvospinel,
-    kNoSpecies42
-};
-constexpr std::array<EndMember42, kNoSpecies42> kEndMembers42 = {{
-    {"Ahrensite", "Fe2+", "Si4+"},
-    {"Brunogeierite", "Fe2+", "Ge4+"},
-    {"Filipstadite", "Mn2+", "(Fe3+)0.5(Sb5+)0.5"},
-    {"Qandilite", "Mg2+", "Ti4+"},
-    {"Ringwoodite", "Mg2+", "Si4+"},
-    {"Tegengrenite", "Mg2+", "(Mn3+)0.5(Sb5+)0.5"},
-    {"Ulvöspinel", "Fe2+", "Ti4+"},
-}};
+// Sets the texts of a (4-2) species: the divalent cation shows as dominant
+// B, the tetravalent site's content as dominant A.
+void setSpecies42(SpinelClassification& c, Species s) {
+    const SpeciesRow& row = speciesRow(s);
+    c.species = row.name;
+    c.dominantB = row.shownB;
+    c.dominantA = row.shownA;
+}
 
 template <Mode M>
 void classifySpinel42(Quantities<M>& q, SpinelClassification& c) {
+    using enum Species;
     // The divalent and the tetravalent site's dominant cations; the
     // tetravalent one is shown only through a species.
     const int A = setDominant(c.dominantA, q, kSiteA42);
     std::string_view tetravalent;
     const int T = setDominant(tetravalent, q, kSiteT42);
+    const auto is = [&A, &T](Species s) {
+        const SpeciesRow& row = speciesRow(s);
+        return A == row.a && (row.b == kAnyCation || T == row.b);
+    };
 
     // The last match wins.
-    int species = kNoSpecies42;
-    if (A == Fe2 && T == Si) species = kAhrensite;
-    if (A == Fe2 && T == Ge) species = kBrunogeierite;
-    if (A == Mn2 && q.apfu(Sb) > threshold::kSbAntimonate) species = kFilipstadite;
-    if (A == Mg && T == Ti4 && q.apfu(Mg) > threshold::kMgQandilite) species = kQandilite;
-    if (A == Mg && T == Si) species = kRingwoodite;
-    if (A == Mg && q.apfu(Sb) > threshold::kSbAntimonate) species = kTegengrenite;
-    if (A == Fe2 && T == Ti4) species = kUlvospinel;
-
-    if (species != kNoSpecies42) {
-        const EndMember42& member = kEndMembers42[species];
-        c.species = member.species;
-        c.dominantB = member.dominantB;
-        c.dominantA = member.dominantA;
-    }
+    std::optional<Species> species;
+    if (is(Ahrensite)) species = Ahrensite;
+    if (is(Brunogeierite)) species = Brunogeierite;
+    if (is(Filipstadite) && q.apfu(Sb) > threshold::kSbAntimonate) species = Filipstadite;
+    if (is(Qandilite) && q.apfu(Mg) > threshold::kMgQandilite) species = Qandilite;
+    if (is(Ringwoodite)) species = Ringwoodite;
+    if (is(Tegengrenite) && q.apfu(Sb) > threshold::kSbAntimonate) species = Tegengrenite;
+    if (is(Ulvospinel)) species = Ulvospinel;
+    if (species) setSpecies42(c, *species);
 }
 
 template <Mode M>
@@ -454,12 +441,12 @@ SpinelClassification classify(Quantities<M>& q) {
     SpinelClassification c;
     // Total R3+ above 1 is the (2-3) subgroup whatever Total R2+ is.
     if (q.totalR3() > threshold::kR3Subgroup23) {
-        c.subgroup = "Spinel subgroup (2-3)";
-        c.group = "Oxyspinel group";
+        c.subgroup = kSpinelSubgroup23;
+        c.group = kOxyspinelGroup;
         classifySpinel23(q, c);
     } else if (q.totalR2() > threshold::kR2Subgroup42) {
-        c.subgroup = "Spinel subgroup (4-2)";
-        c.group = "Oxyspinel group";
+        c.subgroup = kSpinelSubgroup42;
+        c.group = kOxyspinelGroup;
         classifySpinel42(q, c);
     }
     return c;

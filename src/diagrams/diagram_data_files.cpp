@@ -84,15 +84,18 @@ const SpeciesIndex& speciesIndex() {
         SpeciesIndex ix;
         const auto& files = diagramDataFiles();
         for (const DiagramDataFile& file : files) {
-            for (std::string_view name : file.species) {
+            for (Species s : file.species) {
+                const std::string_view name = speciesName(s);
                 if (std::find(ix.names.begin(), ix.names.end(), name) == ix.names.end())
                     ix.names.push_back(name);
             }
         }
         ix.accepts.assign(files.size() * ix.names.size(), 0);
         for (std::size_t f = 0; f < files.size(); ++f) {
-            for (std::string_view name : files[f].species)
-                ix.accepts[f * ix.names.size() + static_cast<std::size_t>(ix.find(name))] = 1;
+            for (Species s : files[f].species) {
+                const auto name = static_cast<std::size_t>(ix.find(speciesName(s)));
+                ix.accepts[f * ix.names.size() + name] = 1;
+            }
         }
         return ix;
     }();
@@ -179,7 +182,7 @@ bool passesFilter(const DiagramDataFile& file, const SampleRow& row, const RowRe
                   const NumberFormatSettings& settings) {
     const std::string& species = row[speciesColumnOf(file.block)];
     bool named = false;
-    for (std::string_view s : file.species) named = named || species == s;
+    for (Species s : file.species) named = named || species == speciesName(s);
     return named && rangesHold(file, row, results, settings);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calc/row_calculation.h"
+#include "calc/species_table.h"
 #include "common/atomic_file.h"
 #include "common/text_buffer.h"
 #include "results/number_format.h"
@@ -42,7 +43,7 @@ struct DiagramDataFile {
     SheetBlock block;
     std::vector<std::string_view> titles;
     std::vector<DiagramValue> values;
-    std::vector<std::string_view> species;
+    std::vector<Species> species;  // the species whose rows it takes
     std::vector<DiagramRange> ranges;
 };
 

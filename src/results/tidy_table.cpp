@@ -284,7 +284,7 @@ std::vector<TidyColumn> makeColumns() {
             other ? std::string(
                         "fraction of the pairs of A- and B-site cations no end-member "
                         "column names (such as CoAl2O4, Mn2TiO4)")
-                  : "fraction of " + std::string(kEndMembers[i].name) + " " +
+                  : "fraction of " + std::string(speciesName(kEndMembers[i].species)) + " " +
                         std::string(kEndMembers[i].formula);
         meaning +=
             " (0-1; the em_ columns sum to 1; empty without a divalent, or without a "

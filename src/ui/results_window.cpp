@@ -248,7 +248,8 @@ QStringList oxyspinelExtras(const TidyRow& tidy) {
     static const std::vector<std::pair<QString, int>> members = [] {
         std::vector<std::pair<QString, int>> out;
         for (const EndMember& e : kEndMembers) {
-            out.emplace_back(QString::fromUtf8(e.name.data(), static_cast<int>(e.name.size())),
+            const std::string_view name = speciesName(e.species);
+            out.emplace_back(QString::fromUtf8(name.data(), static_cast<int>(name.size())),
                              tidyColumnOf("em_" + std::string(e.key)));
         }
         out.emplace_back(QStringLiteral("other"),

@@ -37,7 +37,7 @@ int indexOf(std::string_view key) {
 TEST(EndMembers, EachIdealCompositionIsAllOfItself) {
     for (int i = 0; i < kEndMemberCount; ++i) {
         const EndMember& e = kEndMembers[i];
-        SCOPED_TRACE(std::string(e.name));
+        SCOPED_TRACE(std::string(speciesName(e.species)));
         const Apfu ideal = apfuOf({{e.a, double(e.aApfu)}, {e.b, double(e.bApfu)}});
         EXPECT_EQ(e.aApfu + e.bApfu, 3);
         const auto fractions = endMemberFractions(ideal);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <ostream>
@@ -386,6 +387,36 @@ TEST(DiagramCatalogue, DataFilesAreAmongTheRunFiles) {
         if (!plotted.count(name)) unplotted.insert(name);
     EXPECT_EQ(unplotted,
               (std::set<std::string_view>{"Fe3CrAl3.dat", "FeCrAlTiO2.dat", "ZnFe2Mn.dat"}));
+}
+
+// The species a caption lists in brackets, "(Chromite, Cochromite)": each a
+// species of the species table that the diagram's data file takes.
+TEST(DiagramCatalogue, SpeciesACaptionNamesAreThoseItsDataFileTakes) {
+    std::map<std::string_view, const DiagramDataFile*> files;
+    for (const DiagramDataFile& f : diagramDataFiles()) files[f.fileName] = &f;
+    int listed = 0;
+    for (const DiagramEntry& e : diagramCatalogue()) {
+        const std::string_view caption = e.caption;
+        const auto open = caption.rfind('(');
+        const auto close = caption.find(')', open);
+        if (open == std::string_view::npos || close == std::string_view::npos) continue;
+        const std::string_view list = caption.substr(open + 1, close - open - 1);
+        // Only lists of names: "(FeMg)" is a formula. The captions are kept
+        // byte for byte, blanks after the commas or not.
+        if (list.find(',') == std::string_view::npos) continue;
+        ASSERT_TRUE(files.count(e.dataFile)) << e.item;
+        for (std::size_t from = 0; from <= list.size();) {
+            const std::size_t comma = std::min(list.find(',', from), list.size());
+            std::string_view name = list.substr(from, comma - from);
+            from = comma + 1;
+            while (name.starts_with(' ')) name.remove_prefix(1);
+            bool taken = false;
+            for (Species s : files[e.dataFile]->species) taken = taken || speciesName(s) == name;
+            EXPECT_TRUE(taken) << e.item << ": " << name << " is not taken by " << e.dataFile;
+            ++listed;
+        }
+    }
+    EXPECT_GT(listed, 0);
 }
 
 TEST(DiagramCatalogue, SharedDataFiles) {

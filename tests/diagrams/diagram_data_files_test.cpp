@@ -631,6 +631,22 @@ TEST(DiagramCatalogue, FilesChannelsAndHeaderTitlesMatchTheDiagramTable) {
             EXPECT_EQ(files[i].titles[t], want[i].titles[t]);
         }
         EXPECT_EQ(files[i].values.size(), want[i].values.size());
+        std::vector<std::string> species;
+        for (Species s : files[i].species) species.emplace_back(speciesName(s));
+        EXPECT_EQ(species, want[i].species);
+    }
+}
+
+// A file that names a species of another block would never take a row.
+TEST(DiagramCatalogue, EachFileTakesOnlySpeciesOfItsOwnBlock) {
+    for (const DiagramDataFile& file : diagramDataFiles()) {
+        const std::string_view group = file.block == SheetBlock::Thiospinel     ? kThiospinelGroup
+                                       : file.block == SheetBlock::Selenospinel ? kSelenospinelGroup
+                                                                                : kOxyspinelGroup;
+        EXPECT_FALSE(file.species.empty()) << file.fileName;
+        for (Species s : file.species) {
+            EXPECT_EQ(speciesRow(s).group, group) << file.fileName << " takes " << speciesName(s);
+        }
     }
 }
 
