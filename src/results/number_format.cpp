@@ -356,11 +356,58 @@ bool plainDigitsFast(double a, std::uint64_t& n, int& exponent) {
     return false;
 }
 
+// The usual plain number, below 10^15 and not too small for the integer
+// arithmetic: its 15 digits composed in one buffer and appended at once.
+// False for any other, which takes the general way.
+bool appendPlainFast(std::string& out, double value, const NumberFormatSettings& s) {
+    const std::string_view point = s.decimalSeparator;
+    std::uint64_t n = 0;
+    int exponent = 0;
+    if (point.size() > 8 || !plainDigitsFast(std::fabs(value), n, exponent) ||
+        exponent >= kPlainDigits) {
+        return false;
+    }
+    // 10^14 <= n < 10^15: fifteen digits.
+    char digits[kPlainDigits];
+    digits::writeDigits(digits + kPlainDigits, n, kPlainDigits);
+    int count = kPlainDigits;
+    while (count > 1 && digits[count - 1] == '0') --count;
+
+    char buf[64];
+    char* p = buf;
+    const auto put = [&p](const char* from, int length) {
+        std::memcpy(p, from, static_cast<std::size_t>(length));
+        p += length;
+    };
+    if (value < 0) *p++ = '-';
+    if (exponent < 0) {  // 0.000ddd: at most 12 zeros after the point here
+        *p++ = '0';
+        put(point.data(), static_cast<int>(point.size()));
+        std::memset(p, '0', static_cast<std::size_t>(-exponent - 1));
+        p += -exponent - 1;
+        put(digits, count);
+    } else {
+        const int whole = exponent + 1;
+        if (count <= whole) {
+            put(digits, count);
+            std::memset(p, '0', static_cast<std::size_t>(whole - count));
+            p += whole - count;
+        } else {
+            put(digits, whole);
+            put(point.data(), static_cast<int>(point.size()));
+            put(digits + whole, count - whole);
+        }
+    }
+    out.append(buf, static_cast<std::size_t>(p - buf));
+    return true;
+}
+
 void appendPlain(std::string& out, double value, const NumberFormatSettings& s) {
     if (value == 0) {
         out.push_back('0');
         return;
     }
+    if (appendPlainFast(out, value, s)) return;
     const double magnitude = std::fabs(value);
     char digitBuf[24];
     std::size_t digitCount = 0;

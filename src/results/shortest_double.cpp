@@ -184,44 +184,13 @@ Decimal shortestDecimal(std::uint64_t fraction, int biasedExponent) {
 
 using digits::kPow10;
 using digits::kTwoDigits;
+using digits::writeDigits;
 
 // The number of decimal digits of n > 0.
 inline int digitCount(std::uint64_t n) {
     const int bits = 64 - __builtin_clzll(n);
     const int guess = (bits * 1233) >> 12;  // floor(log10(2^bits)), or one less
     return guess + (n >= kPow10[guess] ? 1 : 0);
-}
-
-// The eight decimal digits of n < 10^8 (leading zeros included) as eight
-// characters in memory order, worked out in parallel lanes of one 64-bit
-// integer: n splits into two 4-digit halves (32-bit lanes), each into two
-// 2-digit quarters (16-bit lanes), each into two digits (bytes). The
-// quotients by 100 and 10 are multiplications by reciprocals that are exact
-// for the lane values (below 10^4 and below 100).
-inline std::uint64_t eightDigits(std::uint32_t n) {
-    const std::uint64_t halves = (n / 10000) | (std::uint64_t{n % 10000} << 32);
-    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
-    const std::uint64_t quarters = hundreds | ((halves - hundreds * 100) << 16);
-    const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000Full;
-    const std::uint64_t bytes = tens | ((quarters - tens * 10) << 8);
-    return bytes + 0x3030303030303030ull;  // '0' in every byte
-}
-
-// Writes exactly `count` decimal digits of n (leading zeros included),
-// ending at `end`.
-inline void writeDigits(char* end, std::uint64_t n, int count) {
-    for (; count >= 8; count -= 8) {
-        end -= 8;
-        const std::uint64_t chars = eightDigits(static_cast<std::uint32_t>(n % 100000000));
-        std::memcpy(end, &chars, 8);
-        n /= 100000000;
-    }
-    for (; count >= 2; count -= 2) {
-        end -= 2;
-        std::memcpy(end, kTwoDigits + 2 * (n % 100), 2);
-        n /= 100;
-    }
-    if (count != 0) end[-1] = static_cast<char>('0' + n % 10);
 }
 
 }  // namespace
