@@ -59,12 +59,13 @@ bool rangesHold(const DiagramDataFile& file, const SampleRow& row, const RowResu
     });
 }
 
-// Every species name that some file accepts, and for each file which of
-// them it accepts, so a row's species is looked up once per row and not
-// once per file. Any number of names.
+// Every species name that some file accepts, and for each the files that
+// accept it, so a row's species is looked up once per row and only the
+// files that may take it are looked at. Any number of names.
 struct SpeciesIndex {
     std::vector<std::string_view> names;
-    std::vector<unsigned char> accepts;  // [file * names.size() + name]
+    // For each name, the files that accept it, in channel order.
+    std::vector<std::vector<std::size_t>> filesOf;
 
     // The position of a species name; -1 for a name no file accepts.
     int find(std::string_view species) const {
@@ -73,9 +74,6 @@ struct SpeciesIndex {
             if (names[i] == species) return static_cast<int>(i);
         }
         return -1;
-    }
-    bool accepted(std::size_t file, int name) const {
-        return name >= 0 && accepts[file * names.size() + static_cast<std::size_t>(name)] != 0;
     }
 };
 
@@ -90,11 +88,10 @@ const SpeciesIndex& speciesIndex() {
                     ix.names.push_back(name);
             }
         }
-        ix.accepts.assign(files.size() * ix.names.size(), 0);
+        ix.filesOf.resize(ix.names.size());
         for (std::size_t f = 0; f < files.size(); ++f) {
             for (Species s : files[f].species) {
-                const auto name = static_cast<std::size_t>(ix.find(speciesName(s)));
-                ix.accepts[f * ix.names.size() + name] = 1;
+                ix.filesOf[static_cast<std::size_t>(ix.find(speciesName(s)))].push_back(f);
             }
         }
         return ix;
@@ -128,10 +125,16 @@ struct ZoneItem {
     bool negative;
 };
 
-// The room a line of these items can take at the most, with its CR LF.
+// The room a line can take at the most: its CR LF, and for each item its
+// text, the blanks up to its zone (at most 14, put down in one fixed store
+// of 16) and a plain number's two blanks.
+constexpr std::size_t kLineEndRoom = 2;
+std::size_t itemRoom(const ZoneItem& item) {
+    return item.text.size() + 16 + 2;
+}
 std::size_t zonedLineRoom(const ZoneItem* items, std::size_t count) {
-    std::size_t room = 2;
-    for (std::size_t k = 0; k < count; ++k) room += items[k].text.size() + 16 + 2;
+    std::size_t room = kLineEndRoom;
+    for (std::size_t k = 0; k < count; ++k) room += itemRoom(items[k]);
     return room;
 }
 
@@ -290,28 +293,34 @@ void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settin
     // The items of a line, their texts in Windows-1252 already; kept from
     // row to row.
     thread_local std::vector<ZoneItem> items;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const DiagramDataFile& file = files[i];
-        const int species = file.block == SheetBlock::Thiospinel     ? thio
-                            : file.block == SheetBlock::Selenospinel ? seleno
-                                                                     : oxy;
-        if (!index.accepted(i, species)) continue;
-        if (!rangesHoldFor(file, valueOf)) continue;
-        TextBuffer& out = lines.files[i];
-        items.clear();
-        if (encodedCells.size() <= file.values.size()) encodedCells.resize(file.values.size() + 1);
-        items.push_back({names[blockIndex(file.block)], false, false});
-        for (const DiagramValue& value : file.values) {
-            if (value.plain != nullptr) {
-                const PlainText* p = plainText(value.plain);
-                items.push_back({p->text, true, p->negative});
-            } else {
-                items.push_back({cellText(row[value.resultColumn], items.size()), false, false});
+    // Only the files that take one of the row's species are looked at: for
+    // each block's species, the files of that block that accept it.
+    const int species[3] = {oxy, thio, seleno};
+    for (int b = 0; b < 3; ++b) {
+        if (species[b] < 0) continue;
+        for (const std::size_t i : index.filesOf[static_cast<std::size_t>(species[b])]) {
+            const DiagramDataFile& file = files[i];
+            if (blockIndex(file.block) != b || !rangesHoldFor(file, valueOf)) continue;
+            TextBuffer& out = lines.files[i];
+            items.clear();
+            if (encodedCells.size() <= file.values.size())
+                encodedCells.resize(file.values.size() + 1);
+            std::size_t room = kLineEndRoom;  // zonedLineRoom, counted on the way
+            const auto add = [&room](const ZoneItem& item) {
+                items.push_back(item);
+                room += itemRoom(item);
+            };
+            add({names[b], false, false});
+            for (const DiagramValue& value : file.values) {
+                if (value.plain != nullptr) {
+                    const PlainText* p = plainText(value.plain);
+                    add({p->text, true, p->negative});
+                } else {
+                    add({cellText(row[value.resultColumn], items.size()), false, false});
+                }
             }
+            out.advance(layOutZonedLine(out.room(room), items.data(), items.size()));
         }
-        const std::size_t count = items.size();
-        out.advance(
-            layOutZonedLine(out.room(zonedLineRoom(items.data(), count)), items.data(), count));
     }
 }
 
