@@ -4,8 +4,9 @@
 
 namespace qarv {
 
-// A packed row's cells are written in column order; the columns passed
-// over stay empty.
+// A packed row's cells are written in increasing column order (which
+// formatCells keeps to, and a test holds to the SampleRow's texts); the
+// columns passed over stay empty.
 class PackedRowCells {
   public:
     explicit PackedRowCells(PackedSampleRow& row) : row_(row) { row_.text_.clear(); }
@@ -118,7 +119,7 @@ class RowWriter {
 // all (its cells stay empty), which gives the same row as formatting and
 // then emptying it.
 template <typename Cells>
-void writeRow(RowWriter<Cells>& w, const RowResults& r) {
+void formatCells(RowWriter<Cells>& w, const RowResults& r) {
     const OxyspinelFormula& o = r.oxy;
     w.text(rc::kOxySample, r.oxySampleName);
     if (!blanksOxyspinelBlock(w.shown(rc::kOxideTotal, o.oxideTotal))) {
@@ -182,13 +183,13 @@ SampleRow formatSampleRow(const RowResults& r, const NumberFormatSettings& setti
 void formatSampleRowInto(SampleRow& row, const RowResults& r, const NumberFormatSettings& settings,
                          RowNumbers* numbers) {
     RowWriter<StringCells> w(row, settings, numbers);
-    writeRow(w, r);
+    formatCells(w, r);
 }
 
 void formatSampleRowInto(PackedSampleRow& row, const RowResults& r,
                          const NumberFormatSettings& settings, RowNumbers* numbers) {
     RowWriter<PackedCells> w(row, settings, numbers);
-    writeRow(w, r);
+    formatCells(w, r);
 }
 
 }  // namespace qarv
