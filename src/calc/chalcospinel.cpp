@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "calc/species_table.h"
+#include "calc/mineral_names.h"
 
 namespace qarv {
 namespace {

@@ -25,7 +25,7 @@
 #include <optional>
 #include <string_view>
 
-#include "calc/species_table.h"
+#include "calc/mineral_names.h"
 #include "common/constituents.h"
 
 namespace qarv {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "calc/species_table.h"
+#include "calc/mineral_names.h"
 
 namespace qarv {
 namespace {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/mineral_names.h"
 #include "calc/row_calculation.h"
-#include "calc/species_table.h"
 #include "common/atomic_file.h"
 #include "common/text_buffer.h"
 #include "results/number_format.h"

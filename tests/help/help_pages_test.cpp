@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "calc/species_table.h"
+#include "calc/mineral_names.h"
 
 namespace qarv {
 namespace {

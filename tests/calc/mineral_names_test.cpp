@@ -2,7 +2,7 @@
 // is reached by its own rules from a formula made for it, and shows the
 // group, subgroup and site texts its row gives.
 
-#include "calc/species_table.h"
+#include "calc/mineral_names.h"
 
 #include <gtest/gtest.h>
 
