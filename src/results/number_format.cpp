@@ -495,18 +495,27 @@ int decimalsOf(NumberForm form) {
     return 0;
 }
 
+namespace {
+
+// The usual fixed-form number, by exact integer arithmetic; false for the
+// plain form and for magnitudes beyond that arithmetic.
+template <typename Text>
+bool appendUsualFixed(Text& out, double value, NumberForm form,
+                      const NumberFormatSettings& settings) {
+    if (form == NumberForm::Plain) return false;
+    const int decimals = decimalsOf(form);
+    std::uint64_t scaled;
+    if (!roundScaled(std::fabs(value), decimals, scaled)) return false;
+    appendFixedDigits(out, std::signbit(value), scaled, decimals, settings);
+    return true;
+}
+
+}  // namespace
+
 void appendNumber(std::string& out, double value, NumberForm form,
                   const NumberFormatSettings& settings) {
     if (!std::isfinite(value)) value = 0;  // never "nan" or "inf" in a table or file
-    if (form != NumberForm::Plain) {
-        // The usual magnitudes, by exact integer arithmetic.
-        const int decimals = decimalsOf(form);
-        std::uint64_t scaled;
-        if (roundScaled(std::fabs(value), decimals, scaled)) {
-            appendFixedDigits(out, std::signbit(value), scaled, decimals, settings);
-            return;
-        }
-    }
+    if (appendUsualFixed(out, value, form, settings)) return;
     if (form == NumberForm::Plain) {
         appendPlain(out, value, settings);
     } else {
@@ -516,8 +525,8 @@ void appendNumber(std::string& out, double value, NumberForm form,
 
 namespace {
 
-// appendNumber's way for what the usual one does not take: the plain form,
-// values that are not finite or too large for the integer arithmetic.
+// The plain form and the largest magnitudes, by way of a string; kept out of
+// line so that the usual way does not pay for the thread's string.
 [[gnu::noinline]] void appendNumberByText(TextBuffer& out, double value, NumberForm form,
                                           const NumberFormatSettings& settings) {
     thread_local std::string text;
@@ -530,14 +539,8 @@ namespace {
 
 void appendNumber(TextBuffer& out, double value, NumberForm form,
                   const NumberFormatSettings& settings) {
-    if (form != NumberForm::Plain && std::isfinite(value)) {
-        const int decimals = decimalsOf(form);
-        std::uint64_t scaled;
-        if (roundScaled(std::fabs(value), decimals, scaled)) {
-            appendFixedDigits(out, std::signbit(value), scaled, decimals, settings);
-            return;
-        }
-    }
+    if (!std::isfinite(value)) value = 0;
+    if (appendUsualFixed(out, value, form, settings)) return;
     appendNumberByText(out, value, form, settings);
 }
 
