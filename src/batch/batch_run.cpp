@@ -92,15 +92,9 @@ class WorksheetSource : public RecordSource {
     explicit WorksheetSource(Worksheet sheet)
         : sheet_(std::move(sheet)), at_(sheet_.cells.begin()) {}
     bool next() override {
-        cells_.clear();
-        if (at_ == sheet_.cells.end()) return false;
-        row_ = at_->first.first;
-        for (; at_ != sheet_.cells.end() && at_->first.first == row_; ++at_) {
-            const int column = at_->first.second;
-            if (column < 1 || column > kMaxSheetColumns) continue;
-            if (static_cast<std::size_t>(column) > cells_.size()) cells_.resize(column);
-            cells_[column - 1] = cellText(sheet_, row_, column);
-        }
+        const int row = readWorksheetRow(sheet_, at_, cells_);
+        if (row == 0) return false;
+        row_ = row;
         return true;
     }
     std::size_t line() const override { return static_cast<std::size_t>(row_); }

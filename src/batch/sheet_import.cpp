@@ -72,16 +72,9 @@ class WorksheetRows : public TableRows {
   public:
     explicit WorksheetRows(const Worksheet& sheet) : sheet_(sheet), at_(sheet.cells.begin()) {}
     bool next() override {
-        cells_.clear();
-        if (at_ == sheet_.cells.end()) return false;
-        row_ = at_->first.first;
-        const int row = row_;
-        for (; at_ != sheet_.cells.end() && at_->first.first == row; ++at_) {
-            const int column = at_->first.second;
-            if (column < 1 || column > kMaxSheetColumns) continue;
-            if (static_cast<std::size_t>(column) > cells_.size()) cells_.resize(column);
-            cells_[column - 1] = cellText(sheet_, row, column);
-        }
+        const int row = readWorksheetRow(sheet_, at_, cells_);
+        if (row == 0) return false;
+        row_ = row;
         return true;
     }
     bool firstRow() const override { return row_ == 1; }

@@ -32,6 +32,21 @@ std::string cellText(const Worksheet& sheet, int row, int column) {
     return cell ? cell->text : std::string();
 }
 
+int readWorksheetRow(const Worksheet& sheet,
+                     std::map<std::pair<int, int>, Cell>::const_iterator& at,
+                     std::vector<std::string>& cells) {
+    cells.clear();
+    if (at == sheet.cells.end()) return 0;
+    const int row = at->first.first;
+    for (; at != sheet.cells.end() && at->first.first == row; ++at) {
+        const int column = at->first.second;
+        if (column < 1 || column > kMaxSheetColumns) continue;
+        if (static_cast<std::size_t>(column) > cells.size()) cells.resize(column);
+        cells[column - 1] = at->second.text;
+    }
+    return row;
+}
+
 bool setCellText(Worksheet& sheet, int row, int column, std::string text) {
     if (!isCellInRange(row, column)) return false;
     if (text.empty()) {

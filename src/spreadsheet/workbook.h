@@ -57,6 +57,14 @@ std::string cellText(const Worksheet& sheet, int row, int column);
 // The cell, or null when it is empty.
 const Cell* findCell(const Worksheet& sheet, int row, int column);
 
+// Reads the row whose first cell `at` points to: its cells' texts by column
+// into cells (column 1 first, up to the last cell the row holds; cells
+// beyond the largest sheet are left out), moves `at` past the row and gives
+// its number; 0 when `at` is at the end.
+int readWorksheetRow(const Worksheet& sheet,
+                     std::map<std::pair<int, int>, Cell>::const_iterator& at,
+                     std::vector<std::string>& cells);
+
 // Stores a text cell; false (nothing stored) outside the largest sheet.
 // Empty text empties the cell.
 bool setCellText(Worksheet& sheet, int row, int column, std::string text);
