@@ -296,20 +296,35 @@ class Quantities {
         int best = 0;
         double top = f_.apfu[candidates[0].cation];
         bool tie = false;
+        // Recorded only: the highest of the others, the first among equals.
+        int second = -1;
+        double next = 0;
         for (int i = 1; i < static_cast<int>(candidates.size()); ++i) {
             const double v = f_.apfu[candidates[i].cation];
             if (v > top) {
+                if constexpr (M == Mode::Record) {
+                    second = best;
+                    next = top;
+                }
                 best = i;
                 top = v;
                 tie = false;
-            } else if (!(v < top)) {
-                tie = true;
+            } else {
+                if (!(v < top)) tie = true;
+                if constexpr (M == Mode::Record) {
+                    if (second < 0 || v > next) {
+                        second = i;
+                        next = v;
+                    }
+                }
             }
         }
         const int place = tie ? kNoCandidate : best;
         if constexpr (M == Mode::Record) {
             reads_.ranked |= site.quantities;
             reads_.dominant[site.index] = static_cast<std::int8_t>(place);
+            reads_.highest[site.index] = static_cast<std::int8_t>(best);
+            reads_.next[site.index] = static_cast<std::int8_t>(second);
         }
         return place;
     }
@@ -463,6 +478,7 @@ SpinelClassification classifyOxyspinel(const OxyspinelFormula& f, OxyspinelReads
     Quantities<Mode::Record> q(f);
     SpinelClassification c = classify(q);
     reads = q.reads();
+    reads.recorded = true;
     return c;
 }
 

@@ -119,6 +119,14 @@ struct OxyspinelReads {
     static constexpr std::int8_t kNotRanked = -2;
     std::array<std::int8_t, kOxyspinelSiteCount> dominant = {kNotRanked, kNotRanked, kNotRanked,
                                                              kNotRanked};
+    // For each site it ranked, the places of the two highest candidates, the
+    // first in the list's order among equals (so `highest` is set on a tie
+    // too); unset elsewhere. What the checks of a name swap.
+    std::array<std::int8_t, kOxyspinelSiteCount> highest{};
+    std::array<std::int8_t, kOxyspinelSiteCount> next{};
+    // Set by the classification that records them: a default record has
+    // read nothing.
+    bool recorded = false;
 };
 // The name, and in `reads` what it was decided on.
 SpinelClassification classifyOxyspinel(const OxyspinelFormula& formula, OxyspinelReads& reads);

@@ -25,6 +25,7 @@ RowResults calculateRow(const RowInput& input) {
         .oxy = oxyspinelOf(input),
         .fe3Source = sourceOf(input),
         .oxyName = {},
+        .oxyReads = {},
         .thioInput = input.thio,
         .thio = recalculateThiospinel(input.thio),
         .thioName = {},
@@ -32,7 +33,7 @@ RowResults calculateRow(const RowInput& input) {
         .seleno = recalculateSelenospinel(input.seleno),
         .selenoName = {},
     };
-    r.oxyName = classifyOxyspinel(r.oxy);
+    r.oxyName = classifyOxyspinel(r.oxy, r.oxyReads);
     if (r.thio) r.thioName = classifyThiospinel(*r.thio);
     if (r.seleno) r.selenoName = classifySelenospinel(*r.seleno);
     return r;

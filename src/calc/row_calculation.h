@@ -29,6 +29,7 @@ struct RowResults {
     OxyspinelFormula oxy;  // oxides: FeO and Fe2O3 as split by a ratio
     FerricSource fe3Source = FerricSource::Entered;
     SpinelClassification oxyName;
+    OxyspinelReads oxyReads;  // what oxyName was decided on
     ThiospinelAnalysis thioInput;
     std::optional<ThiospinelFormula> thio;  // absent when S is 0
     SpinelClassification thioName;

@@ -43,14 +43,14 @@ struct Threshold {
     double OxyspinelFormula::*total;  // or nullptr for an apfu value
     Cation cation;
     double value;
-    QuantitySet quantity() const {
+    constexpr QuantitySet quantity() const {
         if (total == &OxyspinelFormula::totalR2) return kTotalR2Quantity;
         if (total == &OxyspinelFormula::totalR3) return kTotalR3Quantity;
         return quantityOf(cation);
     }
 };
 
-const Threshold kThresholds[] = {
+constexpr Threshold kThresholds[] = {
     {"Total R3+", &OxyspinelFormula::totalR3, Si, threshold::kR3Subgroup23},
     {"Total R2+", &OxyspinelFormula::totalR2, Si, threshold::kR2Subgroup42},
     {"Total R2+", &OxyspinelFormula::totalR2, Si, threshold::kR2Vacancy},
@@ -61,6 +61,13 @@ const Threshold kThresholds[] = {
     {"Mg", nullptr, Mg, threshold::kMgQandilite},
     {"Sb5+", nullptr, Sb, threshold::kSbAntimonate},
 };
+
+// The quantity each threshold compares, worked out once.
+constexpr std::array<QuantitySet, std::size(kThresholds)> kThresholdQuantities = [] {
+    std::array<QuantitySet, std::size(kThresholds)> sets{};
+    for (std::size_t i = 0; i < sets.size(); ++i) sets[i] = kThresholds[i].quantity();
+    return sets;
+}();
 
 constexpr std::array<const OxyspinelSite*, 4> kSites = {&kSiteB23, &kSiteA23, &kSiteA42, &kSiteT42};
 
@@ -93,6 +100,17 @@ int dominantCation(const OxyspinelFormula& f, const OxyspinelSite& site) {
     return tie ? -1 : best;
 }
 
+// Adds a decision to a list held nearest first, after those found earlier
+// with the same margin: a handful of records, each put in its place as it
+// comes.
+void keepNearestFirst(std::vector<Decision>& decisions, const Decision& d) {
+    std::size_t at = decisions.size();
+    decisions.push_back(d);
+    if (at == 0 || !(d.margin < decisions[at - 1].margin)) return;
+    for (; at > 0 && d.margin < decisions[at - 1].margin; --at) decisions[at] = decisions[at - 1];
+    decisions[at] = d;
+}
+
 // The decisions the name rests on: each site's dominance and each
 // threshold is turned the other way in a copy of the formula, and those
 // that change the name are kept, with how far they are from turning, nearest
@@ -100,10 +118,12 @@ int dominantCation(const OxyspinelFormula& f, const OxyspinelSite& site) {
 // others are not tried: a site's two cations if it ranked or compared
 // either, a threshold if it compared the quantity (moved without changing
 // which cation dominates, a value only ranked turns nothing).
-void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisions) {
+//
+// `c` is the name of `f` and `reads` what it was decided on, as the
+// classification recorded them.
+void oxyspinelDecisions(const OxyspinelFormula& f, const SpinelClassification& c,
+                        const OxyspinelReads& reads, std::vector<Decision>& decisions) {
     decisions.clear();
-    OxyspinelReads reads;
-    const SpinelClassification c = classifyOxyspinel(f, reads);
     const Outcome named{c.subgroup, c.species};
     // One scratch formula is changed for each decision and put back after
     // it. The classification reads the apfu values and the totals of charge
@@ -126,22 +146,30 @@ void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisi
         // A site none of whose cations the name read cannot turn it.
         if ((read & kSites[s]->quantities) == 0) continue;
         const OxyspinelSite* site = kSites[s];
-        // The two highest candidates, the first in the list's order on a tie.
+        // The two highest candidates, the first in the list's order on a tie:
+        // as the classification recorded them where it ranked the site.
         const SiteCandidate* first = nullptr;
         const SiteCandidate* second = nullptr;
-        double top = 0, next = 0;
-        for (const SiteCandidate& candidate : site->candidates) {
-            const double v = f.apfu[candidate.cation];
-            if (first == nullptr || v > top) {
-                second = first;
-                next = top;
-                first = &candidate;
-                top = v;
-            } else if (second == nullptr || v > next) {
-                second = &candidate;
-                next = v;
+        if (reads.dominant[site->index] != OxyspinelReads::kNotRanked) {
+            first = &site->candidates[reads.highest[site->index]];
+            second = &site->candidates[reads.next[site->index]];
+        } else {
+            double top = 0, next = 0;
+            for (const SiteCandidate& candidate : site->candidates) {
+                const double v = f.apfu[candidate.cation];
+                if (first == nullptr || v > top) {
+                    second = first;
+                    next = top;
+                    first = &candidate;
+                    top = v;
+                } else if (second == nullptr || v > next) {
+                    second = &candidate;
+                    next = v;
+                }
             }
         }
+        const double top = f.apfu[first->cation];
+        const double next = f.apfu[second->cation];
         if (top <= 0) continue;  // nothing on the site
         const QuantitySet pairSet = quantityOf(first->cation) | quantityOf(second->cation);
         if ((read & pairSet) == 0) continue;
@@ -158,20 +186,15 @@ void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisi
             std::swap(scratch.apfu[first->cation], scratch.apfu[second->cation]);
         }
         if (const auto other = turns(pairSet)) {
-            decisions.push_back({site->name, first->label, second->label, tie, top, next,
-                                 top - next, orNoSpecies(other->species)});
+            keepNearestFirst(decisions, {site->name, first->label, second->label, tie, top, next,
+                                         top - next, orNoSpecies(other->species)});
         }
         scratch.apfu[first->cation] = f.apfu[first->cation];
         scratch.apfu[second->cation] = f.apfu[second->cation];
     }
-    static const std::array<QuantitySet, std::size(kThresholds)> thresholdSets = [] {
-        std::array<QuantitySet, std::size(kThresholds)> sets{};
-        for (std::size_t i = 0; i < sets.size(); ++i) sets[i] = kThresholds[i].quantity();
-        return sets;
-    }();
     for (std::size_t i = 0; i < std::size(kThresholds); ++i) {
         const Threshold& t = kThresholds[i];
-        const QuantitySet quantity = thresholdSets[i];
+        const QuantitySet quantity = kThresholdQuantities[i];
         if ((reads.compared & quantity) == 0) continue;
         const double v = t.total != nullptr ? f.*t.total : f.apfu[t.cation];
         double& target = t.total != nullptr ? scratch.*t.total : scratch.apfu[t.cation];
@@ -192,7 +215,8 @@ void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisi
             const std::optional<Outcome> other = own ? turns(changed) : std::nullopt;
             target = v;
             if (!other) return;
-            decisions.push_back(
+            keepNearestFirst(
+                decisions,
                 {t.name, {}, {}, false, v, t.value, margin, orNoSpecies(other->species)});
         };
         if (v == t.value) {
@@ -202,16 +226,6 @@ void oxyspinelDecisions(const OxyspinelFormula& f, std::vector<Decision>& decisi
         } else {
             decide(v > t.value ? t.value - kNudge : t.value + kNudge, std::abs(v - t.value));
         }
-    }
-    // Nearest first, in the order found among equals; a handful of records,
-    // sorted in place.
-    for (std::size_t i = 1; i < decisions.size(); ++i) {
-        if (!(decisions[i].margin < decisions[i - 1].margin)) continue;
-        const Decision moved = decisions[i];
-        std::size_t j = i;
-        for (; j > 0 && moved.margin < decisions[j - 1].margin; --j)
-            decisions[j] = decisions[j - 1];
-        decisions[j] = moved;
     }
 }
 
@@ -264,7 +278,14 @@ void oxyspinelChecks(const RowResults& row, BlockChecks& b) {
         raise(CheckFlag::TotalOutsideWindow);
     if (std::abs(f.unplacedCharge) > kUnplacedChargeApfu) raise(CheckFlag::UnplacedCharge);
     if (b.monovalent > kMonovalentApfu) raise(CheckFlag::MonovalentCations);
-    oxyspinelDecisions(f, b.decisions);
+    // The name's record, from the calculation where it made one.
+    if (row.oxyReads.recorded) {
+        oxyspinelDecisions(f, row.oxyName, row.oxyReads, b.decisions);
+    } else {
+        OxyspinelReads reads;
+        const SpinelClassification name = classifyOxyspinel(f, reads);
+        oxyspinelDecisions(f, name, reads, b.decisions);
+    }
     if (!b.decisions.empty()) {
         b.margin = b.decisions.front().margin;
         b.runnerUp = b.decisions.front().otherway;

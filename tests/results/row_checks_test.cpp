@@ -162,6 +162,13 @@ TEST_P(OxyspinelDecisions, AreTheOnesThatTurnTheName) {
     }
     EXPECT_EQ(decidedBy, c.decidedBy);
     EXPECT_EQ(otherways, c.otherways);
+
+    // A row whose calculation recorded what its name was decided on (the
+    // two highest candidates of each site it ranked) gets the same checks.
+    RowResults recorded = c.row;
+    recorded.oxyName = classifyOxyspinel(recorded.oxy, recorded.oxyReads);
+    ASSERT_TRUE(recorded.oxyReads.recorded);
+    EXPECT_EQ(checkRow(recorded), checkRow(c.row));
 }
 
 INSTANTIATE_TEST_SUITE_P(
