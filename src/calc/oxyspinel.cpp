@@ -123,6 +123,9 @@ OxyspinelFormula recalculateOxyspinel(const OxideValues& w, bool estimateFerric)
         cations[i] = moles * kOxides[i].cations;
         oxygens += moles * kOxides[i].oxygens;
     }
+    // No oxide given (a row with a sulfide or selenide analysis only): every
+    // quantity below is 0, which the formula already holds.
+    if (givenSet == 0) return f;
     const double toFourOxygens = quotient(4, oxygens);
     // The cations on 4 oxygens are held in the formula's apfu until the
     // rescaling to 3 cations replaces them.

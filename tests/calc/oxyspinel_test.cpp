@@ -752,6 +752,10 @@ void expectAllZero(const OxyspinelFormula& f) {
 
 TEST(OxyspinelEmptyAnalysis, EveryOutputIsZero) {
     expectAllZero(recalculateOxyspinel(OxideValues{}));
+    // A cell read as -0 is no oxide either.
+    OxideValues negativeZeros{};
+    negativeZeros[FeO] = negativeZeros[MnO] = negativeZeros[Al2O3] = -0.0;
+    expectAllZero(recalculateOxyspinel(negativeZeros));
 }
 
 TEST(OxyspinelEmptyAnalysis, NothingOfThePreviousRowCarriesOver) {
