@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/enum_table.h"
 #include "sheet/analysis_file.h"
 #include "spreadsheet/workbook_import.h"
 
@@ -261,18 +262,17 @@ SheetImport importRows(TableRows& rows, AnalysisSheet& sheet) {
 
 }  // namespace
 
+constexpr EnumEntry<BatchLayoutKind, std::string_view> kLayoutNames[] = {
+    {BatchLayoutKind::SheetWithRowNumbers,
+     "the analysis sheet's layout (row numbers and 60 data columns by position)"},
+    {BatchLayoutKind::SheetColumns, "the analysis sheet's 60 data columns by position"},
+    {BatchLayoutKind::AnalysisFileRows,
+     "an analysis file (the sheet's 60 data columns by position)"},
+    {BatchLayoutKind::HeaderNamed, "columns named by oxide or element, one analysis per row"}};
+static_assert(coversInOrder(kLayoutNames, BatchLayoutKind::HeaderNamed));
+
 std::string layoutName(const BatchLayout& layout) {
-    switch (layout.kind) {
-        case BatchLayoutKind::SheetWithRowNumbers:
-            return "the analysis sheet's layout (row numbers and 60 data columns by position)";
-        case BatchLayoutKind::SheetColumns:
-            return "the analysis sheet's 60 data columns by position";
-        case BatchLayoutKind::AnalysisFileRows:
-            return "an analysis file (the sheet's 60 data columns by position)";
-        case BatchLayoutKind::HeaderNamed:
-            return "columns named by oxide or element, one analysis per row";
-    }
-    return "";
+    return std::string(lookup(kLayoutNames, layout.kind));
 }
 
 std::vector<std::string> layoutLines(const BatchLayout& layout) {

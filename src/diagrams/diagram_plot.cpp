@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "common/enum_table.h"
 #include "diagrams/diagram_fields.h"
 
 namespace qarv {
@@ -734,18 +735,15 @@ std::string coord(double v) {
     return buf;
 }
 
+constexpr EnumEntry<StrokeRole, const char*> kStrokeStyles[] = {
+    {StrokeRole::Frame, "stroke=\"#000000\" stroke-width=\"1.3\""},
+    {StrokeRole::Grid, "stroke=\"#c8c8c8\" stroke-width=\"0.7\""},
+    {StrokeRole::Tick, "stroke=\"#000000\" stroke-width=\"1\""},
+    {StrokeRole::Field, "stroke=\"#1f4e9c\" stroke-width=\"1.4\""}};
+static_assert(coversInOrder(kStrokeStyles, StrokeRole::Field));
+
 const char* strokeStyle(StrokeRole role) {
-    switch (role) {
-        case StrokeRole::Frame:
-            return "stroke=\"#000000\" stroke-width=\"1.3\"";
-        case StrokeRole::Grid:
-            return "stroke=\"#c8c8c8\" stroke-width=\"0.7\"";
-        case StrokeRole::Tick:
-            return "stroke=\"#000000\" stroke-width=\"1\"";
-        case StrokeRole::Field:
-            return "stroke=\"#1f4e9c\" stroke-width=\"1.4\"";
-    }
-    return "stroke=\"#000000\"";
+    return lookup(kStrokeStyles, role, "stroke=\"#000000\"");
 }
 
 std::string textStyle(TextRole role) {

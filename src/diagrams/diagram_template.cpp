@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "common/enum_table.h"
 #include "diagrams/bounded_file.h"
 #include "diagrams/diagram_data_files.h"
 
@@ -689,28 +690,24 @@ class Parser {
 
 }  // namespace
 
+constexpr EnumEntry<PlotKind, std::string_view> kPlotKindNames[] = {
+    {PlotKind::Binary, "binary"},
+    {PlotKind::Ternary, "ternary"},
+    {PlotKind::TernaryPair, "ternary-pair"}};
+static_assert(coversInOrder(kPlotKindNames, PlotKind::TernaryPair));
+
+constexpr EnumEntry<FieldOrigin, std::string_view> kFieldOriginNames[] = {
+    {FieldOrigin::Published, "published"},
+    {FieldOrigin::Species, "species"},
+    {FieldOrigin::User, "user"}};
+static_assert(coversInOrder(kFieldOriginNames, FieldOrigin::User));
+
 std::string_view plotKindName(PlotKind kind) {
-    switch (kind) {
-        case PlotKind::Binary:
-            return "binary";
-        case PlotKind::Ternary:
-            return "ternary";
-        case PlotKind::TernaryPair:
-            return "ternary-pair";
-    }
-    return "binary";
+    return lookup(kPlotKindNames, kind, std::string_view("binary"));
 }
 
 std::string_view fieldOriginName(FieldOrigin origin) {
-    switch (origin) {
-        case FieldOrigin::Published:
-            return "published";
-        case FieldOrigin::Species:
-            return "species";
-        case FieldOrigin::User:
-            return "user";
-    }
-    return "published";
+    return lookup(kFieldOriginNames, origin, std::string_view("published"));
 }
 
 std::string_view axisScaleName(AxisScale scale) {

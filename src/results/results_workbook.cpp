@@ -2,22 +2,20 @@
 
 #include <optional>
 
+#include "common/enum_table.h"
+
 namespace qarv {
 
+constexpr EnumEntry<NumberForm, std::string_view> kWorkbookNumberFormats[] = {
+    {NumberForm::F2, "#,##0.00"},
+    {NumberForm::F3, "#,##0.000"},
+    {NumberForm::F3g, "#,###0.000"},
+    {NumberForm::F4, "#,##0.0000"},
+    {NumberForm::Plain, ""}};
+static_assert(coversInOrder(kWorkbookNumberFormats, NumberForm::Plain));
+
 std::string_view workbookNumberFormat(NumberForm form) {
-    switch (form) {
-        case NumberForm::F2:
-            return "#,##0.00";
-        case NumberForm::F3:
-            return "#,##0.000";
-        case NumberForm::F3g:
-            return "#,###0.000";
-        case NumberForm::F4:
-            return "#,##0.0000";
-        case NumberForm::Plain:
-            return "";
-    }
-    return "";
+    return lookup(kWorkbookNumberFormats, form);
 }
 
 std::optional<ResultsNumberCell> resultsNumberCell(int column, std::string_view text,

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/enum_table.h"
 #include "common/text_cells.h"
 #include "results/number_format.h"
 #include "results/sample_row.h"
@@ -338,16 +339,14 @@ constexpr std::array<std::string_view, kCheckFlagCount> kFlagNames = {
 
 }  // namespace
 
+constexpr EnumEntry<CheckBlock, std::string_view> kCheckBlockNames[] = {
+    {CheckBlock::Oxyspinel, "oxyspinel"},
+    {CheckBlock::Thiospinel, "thiospinel"},
+    {CheckBlock::Selenospinel, "selenospinel"}};
+static_assert(coversInOrder(kCheckBlockNames, CheckBlock::Selenospinel));
+
 std::string_view checkBlockName(CheckBlock block) {
-    switch (block) {
-        case CheckBlock::Oxyspinel:
-            return "oxyspinel";
-        case CheckBlock::Thiospinel:
-            return "thiospinel";
-        case CheckBlock::Selenospinel:
-            return "selenospinel";
-    }
-    return "";
+    return lookup(kCheckBlockNames, block);
 }
 
 std::string_view checkFlagSummary(CheckFlag flag) {

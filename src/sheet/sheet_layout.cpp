@@ -1,6 +1,7 @@
 #include "sheet/sheet_layout.h"
 
 #include "common/constituents.h"
+#include "common/enum_table.h"
 
 namespace qarv {
 namespace {
@@ -60,32 +61,26 @@ const std::array<SheetColumn, kSheetColumnCount>& sheetColumns() {
     return kColumns;
 }
 
+constexpr EnumEntry<SheetBlock, std::string_view> kBlockNames[] = {
+    {SheetBlock::None, ""},
+    {SheetBlock::Oxyspinel, "Oxyspinel"},
+    {SheetBlock::Thiospinel, "Thiospinel"},
+    {SheetBlock::Selenospinel, "Selenospinel"}};
+static_assert(coversInOrder(kBlockNames, SheetBlock::Selenospinel));
+
 std::string_view blockName(SheetBlock block) {
-    switch (block) {
-        case SheetBlock::Oxyspinel:
-            return "Oxyspinel";
-        case SheetBlock::Thiospinel:
-            return "Thiospinel";
-        case SheetBlock::Selenospinel:
-            return "Selenospinel";
-        case SheetBlock::None:
-            break;
-    }
-    return {};
+    return lookup(kBlockNames, block);
 }
 
+constexpr EnumEntry<SheetBlock, std::optional<Rgb>> kBlockColours[] = {
+    {SheetBlock::None, std::nullopt},
+    {SheetBlock::Oxyspinel, kOxyspinelColour},
+    {SheetBlock::Thiospinel, kThiospinelColour},
+    {SheetBlock::Selenospinel, kSelenospinelColour}};
+static_assert(coversInOrder(kBlockColours, SheetBlock::Selenospinel));
+
 std::optional<Rgb> blockColour(SheetBlock block) {
-    switch (block) {
-        case SheetBlock::Oxyspinel:
-            return kOxyspinelColour;
-        case SheetBlock::Thiospinel:
-            return kThiospinelColour;
-        case SheetBlock::Selenospinel:
-            return kSelenospinelColour;
-        case SheetBlock::None:
-            break;
-    }
-    return std::nullopt;
+    return lookup(kBlockColours, block);
 }
 
 }  // namespace qarv
