@@ -6,6 +6,8 @@
 // order) is copied to OUTPUT_FOLDER, with its markers replaced by tables
 // made from the program's own tables, so that the help cannot drift from the
 // program:
+//   <!-- page-head -->   the page's head, the link to the contents and its
+//                        heading, titled as topics.tsv titles it
 //   <!-- contents -->    the list of topics
 //   <!-- columns -->     the 171 columns of the results table
 //   <!-- diagrams -->    the Graph menu: 76 diagrams, templates, sources
@@ -914,6 +916,18 @@ void writeProject(const fs::path& out, const std::vector<Topic>& topics) {
     writeText(out / "index.hhk", sitemap(index));
 }
 
+// What every page starts with: its title (as the contents list it), the
+// style sheet, the way back to the contents and the heading.
+std::string pageHead(const Topic& topic) {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
+           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+           "<title>" +
+           topic.title +
+           "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n"
+           "<p class=\"nav\"><a href=\"index.html\">Contents</a></p>\n<h1>" +
+           topic.title + "</h1>";
+}
+
 std::string fill(std::string page, const std::string& marker, const std::string& content) {
     const std::string tag = "<!-- " + marker + " -->";
     for (size_t at; (at = page.find(tag)) != std::string::npos;)
@@ -964,7 +978,7 @@ int main(int argc, char** argv) {
             {"species-seleno", selenospinelTable()},
         };
         for (const Topic& t : topics) {
-            std::string page = readText(source / t.file);
+            std::string page = fill(readText(source / t.file), "page-head", pageHead(t));
             for (const auto& [marker, content] : markers) page = fill(page, marker, content);
             writeText(out / t.file, page);
         }
