@@ -1,6 +1,7 @@
 #include "results/sample_row.h"
 
 #include <cstring>
+#include <optional>
 
 namespace qarv {
 
@@ -114,6 +115,32 @@ class RowWriter {
     RowNumbers& numbers_;
 };
 
+// Where the cells of a thiospinel or selenospinel block stand.
+struct ChalcogenideColumns {
+    int sample, wt, wtTotal, apfu, apfuTotal, dominantA, group;
+};
+constexpr ChalcogenideColumns kThioColumns{rc::kThioSample, rc::kThioWt,        rc::kThioWtTotal,
+                                           rc::kThioApfu,   rc::kThioApfuTotal, rc::kThioDominantA,
+                                           rc::kThioGroup};
+constexpr ChalcogenideColumns kSelenoColumns{
+    rc::kSelenoSample,    rc::kSelenoWt,        rc::kSelenoWtTotal, rc::kSelenoApfu,
+    rc::kSelenoApfuTotal, rc::kSelenoDominantA, rc::kSelenoGroup};
+
+// A thiospinel or selenospinel block: empty when its anion (S or Se) is 0.
+template <typename Cells, typename Analysis, typename Formula>
+void formatChalcogenide(RowWriter<Cells>& w, const ChalcogenideColumns& at, const Analysis& input,
+                        int anion, const std::optional<Formula>& formula,
+                        const SpinelClassification& name) {
+    w.text(at.sample, input.sampleName);
+    if (input.wt[anion] == 0) return;
+    w.numbers(at.wt, input.wt);
+    if (!formula) return;
+    w.number(at.wtTotal, formula->wtTotal);
+    w.numbers(at.apfu, formula->apfu);
+    w.number(at.apfuTotal, formula->apfuTotal);
+    w.classification(at.dominantA, at.group, name);
+}
+
 // Blanking goes by the values as the table shows them, decided before a
 // block's cells are written: a block that is blanked is not formatted at
 // all (its cells stay empty), which gives the same row as formatting and
@@ -138,29 +165,8 @@ void formatCells(RowWriter<Cells>& w, const RowResults& r) {
         w.classification(rc::kOxyDominantA, rc::kOxyGroup, r.oxyName);
     }
 
-    // Thiospinel block: empty when S is 0.
-    w.text(rc::kThioSample, r.thioInput.sampleName);
-    if (r.thioInput.wt[tS] != 0) {
-        w.numbers(rc::kThioWt, r.thioInput.wt);
-        if (r.thio) {
-            w.number(rc::kThioWtTotal, r.thio->wtTotal);
-            w.numbers(rc::kThioApfu, r.thio->apfu);
-            w.number(rc::kThioApfuTotal, r.thio->apfuTotal);
-            w.classification(rc::kThioDominantA, rc::kThioGroup, r.thioName);
-        }
-    }
-
-    // Selenospinel block: empty when Se is 0.
-    w.text(rc::kSelenoSample, r.selenoInput.sampleName);
-    if (r.selenoInput.wt[sSe] != 0) {
-        w.numbers(rc::kSelenoWt, r.selenoInput.wt);
-        if (r.seleno) {
-            w.number(rc::kSelenoWtTotal, r.seleno->wtTotal);
-            w.numbers(rc::kSelenoApfu, r.seleno->apfu);
-            w.number(rc::kSelenoApfuTotal, r.seleno->apfuTotal);
-            w.classification(rc::kSelenoDominantA, rc::kSelenoGroup, r.selenoName);
-        }
-    }
+    formatChalcogenide(w, kThioColumns, r.thioInput, tS, r.thio, r.thioName);
+    formatChalcogenide(w, kSelenoColumns, r.selenoInput, sSe, r.seleno, r.selenoName);
 }
 
 }  // namespace
