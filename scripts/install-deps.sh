@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation
+  libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libxlsxwriter-dev libfreexl-dev libminizip-dev libexpat1-dev libpugixml-dev zlib1g-dev
   clang clang-format libclang-rt-14-dev
   fp-utils libchm-bin libxml2-utils desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev

@@ -430,8 +430,14 @@ void GrapherWindow::exportAs(ExportFormat format) {
             options.shownFieldSets.push_back(box->property("fieldSet").toString().toStdString());
     const PlotScene scene = documentScene(document_, options);
     QString error;
-    if (!exportScene(scene, chosen, &error, dpi_)) {
+    QStringList remarks;
+    if (!exportScene(scene, chosen, &error, dpi_, &remarks)) {
         platform_.messages->show(this, QStringLiteral("Qarvelion Grapher"), error);
+    } else if (!remarks.isEmpty()) {
+        // Written, but not as the user would expect: said, not only shown in passing.
+        platform_.messages->show(
+            this, QStringLiteral("Qarvelion Grapher"),
+            QStringLiteral("Written: %1\n\n%2").arg(chosen, remarks.join(QLatin1Char('\n'))));
     } else {
         statusBar()->showMessage(QStringLiteral("Written: %1").arg(chosen), 5000);
     }

@@ -204,10 +204,15 @@ int main(int argc, char** argv) {
                 continue;
             }
             QString error;
-            if (!qarv::grapher::exportScene(scene, QString::fromStdString(path), &error, dpi)) {
+            QStringList remarks;
+            if (!qarv::grapher::exportScene(scene, QString::fromStdString(path), &error, dpi,
+                                            &remarks)) {
                 std::fprintf(stderr, "qarvelion-grapher: %s\n", error.toLocal8Bit().constData());
                 return 2;
             }
+            for (const QString& remark : remarks)
+                std::fprintf(stderr, "qarvelion-grapher: %s: %s\n", path.c_str(),
+                             remark.toLocal8Bit().constData());
             std::fprintf(stderr, "qarvelion-grapher: %s: %s of %s\n", path.c_str(),
                          qarv::sampleCount(doc.data.points.size()).c_str(),
                          doc.diagram.dataFile.c_str());

@@ -13,6 +13,8 @@
 #include <QSaveFile>
 #include <cmath>
 
+#include "diagrams/svg_fonts.h"
+
 namespace qarv::grapher {
 namespace {
 
@@ -58,7 +60,7 @@ QPen fieldPen(const PlotScene& scene, int layer, int contour) {
 }
 
 QFont fontFor(const SceneText& t) {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font(QString::fromLatin1(kPictureFontFamily));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(std::max(1, static_cast<int>(t.size + 0.5)));
     if (t.role == TextRole::Title || t.role == TextRole::ApexLabel ||
@@ -179,7 +181,8 @@ ExportFormat exportFormatOf(const QString& fileName) {
     return ExportFormat::Unknown;
 }
 
-bool exportScene(const PlotScene& scene, const QString& fileName, QString* error, int dpi) {
+bool exportScene(const PlotScene& scene, const QString& fileName, QString* error, int dpi,
+                 QStringList* remarks) {
     auto failed = [&](const QString& why) {
         if (error != nullptr) *error = why;
         return false;
@@ -194,7 +197,12 @@ bool exportScene(const PlotScene& scene, const QString& fileName, QString* error
     if (!file.open(QIODevice::WriteOnly))
         return failed(QStringLiteral("cannot write '%1': %2").arg(fileName, file.errorString()));
     if (format == ExportFormat::Svg) {
-        const std::string svg = writeSvg(scene);
+        const EmbeddedFonts fonts = embedFonts(scene, findFontFiles(kPictureFontFamily));
+        if (remarks != nullptr) {
+            for (const std::string& problem : fonts.problems)
+                remarks->append(QString::fromStdString(problem));
+        }
+        const std::string svg = writeSvg(scene, fonts.style);
         file.write(svg.data(), static_cast<qint64>(svg.size()));
     } else if (format == ExportFormat::Png) {
         const bool printed = scene.widthCm > 0;

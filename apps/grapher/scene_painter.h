@@ -3,6 +3,7 @@
 
 #include <QPen>
 #include <QString>
+#include <QStringList>
 
 #include "diagrams/diagram_export.h"
 #include "diagrams/diagram_plot.h"
@@ -27,7 +28,10 @@ ExportFormat exportFormatOf(const QString& fileName);
 // (widthCm > 0) is written at that width: PNG at `dpi` (300 when 0), PDF
 // on a page of its size, SVG with its size in cm. A screen scene is written
 // as PNG at twice its size (recorded as 144 dpi), as PDF with a unit per
-// point. The PNG records its resolution.
-bool exportScene(const PlotScene& scene, const QString& fileName, QString* error, int dpi = 0);
+// point. The PNG records its resolution; the SVG carries the faces of its
+// font it uses, cut down to the characters drawn, and `remarks` (where
+// given) receives a line for each face it could not carry.
+bool exportScene(const PlotScene& scene, const QString& fileName, QString* error, int dpi = 0,
+                 QStringList* remarks = nullptr);
 
 }  // namespace qarv::grapher

@@ -12,6 +12,10 @@ namespace qarv {
 // Appends a code point as UTF-8 (one to four bytes).
 void appendUtf8(std::string& out, char32_t cp);
 
+// Decodes the UTF-8 sequence at s[i] into cp; returns its length, or 0 when
+// the bytes there do not form a valid, shortest-form sequence.
+std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp);
+
 // The length of the longest start of the text that has at most maxBytes
 // bytes and does not cut a UTF-8 character in two: where a text too long
 // for a cell or a message is cut.

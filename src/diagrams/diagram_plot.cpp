@@ -747,13 +747,15 @@ const char* strokeStyle(StrokeRole role) {
 }
 
 std::string textStyle(TextRole role) {
-    switch (role) {
-        case TextRole::Title:
-        case TextRole::ApexLabel:
-        case TextRole::PanelTitle:
+    switch (textFace(role)) {
+        case TextFace::Bold:
             return " font-weight=\"bold\"";
-        case TextRole::Source:
+        case TextFace::Italic:
             return " font-style=\"italic\"";
+        case TextFace::Regular:
+            break;
+    }
+    switch (role) {
         case TextRole::FieldLabel:
             return " fill=\"#1f4e9c\"";
         case TextRole::Message:
@@ -918,7 +920,13 @@ std::string noPointsMessage(const DiagramTemplate& t) {
            ":\nthe last run wrote no analysis that this diagram takes.";
 }
 
-std::string writeSvg(const PlotScene& s) {
+TextFace textFace(TextRole role) {
+    if (role == TextRole::Title || role == TextRole::ApexLabel || role == TextRole::PanelTitle)
+        return TextFace::Bold;
+    return role == TextRole::Source ? TextFace::Italic : TextFace::Regular;
+}
+
+std::string writeSvg(const PlotScene& s, std::string_view fontStyle) {
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     // A printed picture names its size in centimetres; its units stay the
@@ -930,6 +938,7 @@ std::string writeSvg(const PlotScene& s) {
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
            "\" viewBox=\"0 0 " + coord(s.width) + " " + coord(s.height) +
            "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\">\n";
+    out += fontStyle;
     out += "<rect x=\"0\" y=\"0\" width=\"" + coord(s.width) + "\" height=\"" + coord(s.height) +
            "\" fill=\"#ffffff\"/>\n";
     // Grid first, so frames, ticks and fields lie over it.

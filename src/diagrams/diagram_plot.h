@@ -57,6 +57,10 @@ enum class TextRole {
     Legend
 };
 enum class TextAnchor { Start, Middle, End };
+// The face of the font a text is drawn in.
+enum class TextFace { Regular, Bold, Italic };
+inline constexpr int kTextFaceCount = 3;
+TextFace textFace(TextRole role);
 
 // A line of text whose vertical middle lies at `at`; `angle` turns it
 // clockwise about that point, in degrees.
@@ -180,8 +184,9 @@ ScenePoint placeTernary(const PanelGeometry& panel, double top, double left, dou
 double niceTickStep(double range);
 
 // The SVG document of a scene; every marker is a <g class="marker"> with
-// the sample name as its <title>.
-std::string writeSvg(const PlotScene& scene);
+// the sample name as its <title>. `fontStyle`, where given, is a <style>
+// element (the picture's font faces, svg_fonts.h) put at its start.
+std::string writeSvg(const PlotScene& scene, std::string_view fontStyle = {});
 
 // What the window shows when a diagram cannot be drawn with data: the
 // reason the data file gave, or that it holds no samples.
