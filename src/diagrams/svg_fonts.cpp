@@ -165,9 +165,12 @@ EmbeddedFonts embedFonts(const PlotScene& scene, const FontFiles& files) {
     for (std::size_t f = 0; f < drawn.size(); ++f) {
         if (!used[f]) continue;
         const std::string face = files.family + std::string(kFaceNames[f]);
+        // A bold or italic face stands in for itself only where the regular
+        // one is carried.
         const std::string stand =
-            f == 0 ? "; the SVG names the font without carrying it"
-                   : "; its texts are drawn from the regular face by the program showing the SVG";
+            f == 0 || rules.empty()
+                ? "; the SVG names the font without carrying it"
+                : "; its texts are drawn from the regular face by the program showing the SVG";
         if (files.files[f].empty()) {
             fonts.problems.push_back(face + ": no font file found" + stand);
             continue;

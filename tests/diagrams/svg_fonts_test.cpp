@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -135,29 +136,67 @@ TEST(SvgFonts, AFaceNoTextUsesIsLeftOut) {
     EXPECT_EQ(faces.begin()->first, "normal normal");
 }
 
-TEST(SvgFonts, AFaceThatCannotBeCarriedIsSaidAndThePictureStillWritten) {
+// Faces that cannot be carried: each is said, and a bold or italic face
+// stands in for itself only where the regular one is carried.
+struct MissingFaceCase {
+    const char* name;
+    bool regularFound;  // the system's regular face, or a file that is no font
+    std::vector<std::string> problems;
+    std::size_t facesCarried;
+};
+
+void PrintTo(const MissingFaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SvgFontsMissing : public ::testing::TestWithParam<MissingFaceCase> {};
+
+TEST_P(SvgFontsMissing, AreSaidAndThePictureIsStillWritten) {
+    const MissingFaceCase& c = GetParam();
     const fs::path notAFont = fs::temp_directory_path() / "qarvelion-svg-fonts-not-a-font.ttf";
     std::ofstream(notAFont) << "not a font\n";
     FontFiles files;
     files.family = "DejaVu Sans";
-    files.files = {notAFont, fs::path{}, "/no/such/folder/font.ttf"};
+    files.files = {c.regularFound ? systemFonts().files[0] : notAFont, fs::path{},
+                   "/no/such/folder/font.ttf"};
     const PlotScene scene =
         sceneWith({{TextRole::TickLabel, "1"}, {TextRole::Title, "T"}, {TextRole::Source, "S"}});
     const EmbeddedFonts fonts = embedFonts(scene, files);
     fs::remove(notAFont);
-    EXPECT_TRUE(fonts.style.empty());
-    ASSERT_EQ(fonts.problems.size(), 3u);
-    EXPECT_EQ(fonts.problems[0], "DejaVu Sans: " + notAFont.string() +
-                                     " holds no font that can be embedded; the SVG names the "
-                                     "font without carrying it");
-    EXPECT_EQ(fonts.problems[1],
-              "DejaVu Sans Bold: no font file found; its texts are drawn from the regular face by "
-              "the program showing the SVG");
-    EXPECT_EQ(fonts.problems[2],
-              "DejaVu Sans Italic: cannot read /no/such/folder/font.ttf; its texts are drawn from "
-              "the regular face by the program showing the SVG");
-    EXPECT_EQ(writeSvg(scene, fonts.style), writeSvg(scene));
+    std::vector<std::string> expected;
+    for (const std::string& p : c.problems) {
+        std::string line = p;
+        const std::size_t at = line.find("NOT_A_FONT");
+        if (at != std::string::npos) line.replace(at, 10, notAFont.string());
+        expected.push_back(line);
+    }
+    EXPECT_EQ(fonts.problems, expected);
+    EXPECT_EQ(facesOf(fonts.style).size(), c.facesCarried);
+    if (c.facesCarried == 0) {
+        EXPECT_EQ(writeSvg(scene, fonts.style), writeSvg(scene));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, SvgFontsMissing,
+    ::testing::Values(
+        MissingFaceCase{"NoRegularFace",
+                        false,
+                        {"DejaVu Sans: NOT_A_FONT holds no font that can be embedded; the SVG "
+                         "names the font without carrying it",
+                         "DejaVu Sans Bold: no font file found; the SVG names the font without "
+                         "carrying it",
+                         "DejaVu Sans Italic: cannot read /no/such/folder/font.ttf; the SVG names "
+                         "the font without carrying it"},
+                        0},
+        MissingFaceCase{"RegularFaceOnly",
+                        true,
+                        {"DejaVu Sans Bold: no font file found; its texts are drawn from the "
+                         "regular face by the program showing the SVG",
+                         "DejaVu Sans Italic: cannot read /no/such/folder/font.ttf; its texts are "
+                         "drawn from the regular face by the program showing the SVG"},
+                        1}),
+    [](const ::testing::TestParamInfo<MissingFaceCase>& testCase) { return testCase.param.name; });
 
 }  // namespace
 }  // namespace qarv

@@ -5,7 +5,11 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QtTest>
+
+#include <filesystem>
+#include <fstream>
 
 #include "diagrams/diagram_catalogue.h"
 #include "diagrams/diagram_template.h"
@@ -22,62 +26,76 @@ class GrapherCommandLineTest : public QObject {
     void run_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("saysPart");  // of the standard error
-        QTest::addColumn<QString>("file");      // written (empty: none is)
-        QTest::addColumn<QString>("filePart");  // a part of it ("" for a PNG)
-        QTest::addColumn<QString>("notInFile");
+        QTest::addColumn<QString>("saysPart");   // of the standard error
+        QTest::addColumn<QString>("file");       // written (empty: none is)
+        QTest::addColumn<QString>("filePart");   // a part of it ("" for a PNG)
+        QTest::addColumn<QString>("notInFile");  // as a word, outside the fonts it carries
+        QTest::addColumn<bool>("noFonts");       // the system's font configuration finds none
 
         QTest::newRow("a picture and the table of a chosen set")
             << QStringList{"--fields", "KOMATIITES", "--export", "out.png", "--export", "out.tsv"}
             << 0 << "out.tsv: the fields of 3 samples"
             << "out.tsv"
             << "Fe3CrAl_3.grf\t2\tinside\tF\tKomatiites\n"
-            << "Stevens";
+            << "Stevens" << false;
         QTest::newRow("an unknown set lists the names there are")
             << QStringList{"--fields", "Komati", "--export", "out.png"} << 2
             << "no field set \"Komati\" in Fe3CrAl_3.grf; its field sets are (or \"all\", "
                "\"none\"):\n  Stevens\n  Komatiites\n"
             << ""
             << ""
-            << "";
+            << "" << false;
         QTest::newRow("no sets: every sample outside, the huge one unplaceable")
             << QStringList{"--fields", "none", "--export", "out.csv"} << 0 << "out.csv"
             << "out.csv"
             << "Fe3CrAl_3.grf,3,huge,cannot be placed,\r\nFe3CrAl_3.grf,4,outside,outside all "
                "fields,\r\n"
-            << "nan";
+            << "nan" << false;
         QTest::newRow("all sets in the SVG, with the unplaceable sample reported")
             << QStringList{"--fields", "all", "--export", "out.svg"} << 0
             << "1 sample cannot be placed"
             << "out.svg"
             << "data-name=\"Komatiites\""
-            << "nan";
+            << "nan" << false;
         QTest::newRow("the default sets only")
             << QStringList{"--export", "out.svg"} << 0 << "3 samples of Fe3CrAl.dat"
             << "out.svg"
             << "data-name=\"Stevens\""
-            << "Komatiites";
+            << "Komatiites" << false;
         QTest::newRow("a printed SVG is sized in cm")
             << QStringList{"--size", "12x9", "--export", "out.svg"} << 0 << ""
             << "out.svg"
             << "width=\"12.00cm\" height=\"9.00cm\""
-            << "";
+            << "" << false;
+        QTest::newRow("the SVG carries the faces of its font")
+            << QStringList{"--export", "out.svg"} << 0 << "3 samples of Fe3CrAl.dat"
+            << "out.svg"
+            << "@font-face{font-family:\"DejaVu Sans\";font-weight:bold;font-style:normal;src:url("
+               "data:font/ttf;base64,"
+            << "" << false;
+        QTest::newRow("without the font the SVG is written and the export says so")
+            << QStringList{"--export", "out.svg"} << 0
+            << "out.svg: DejaVu Sans: no font file found; the SVG names the font without "
+               "carrying it"
+            << "out.svg"
+            << "data-name=\"Stevens\""
+            << "font-face" << true;
         QTest::newRow("a size that is none") << QStringList{"--size", "3", "--export", "out.png"}
                                              << 2 << "is not \"single\" (8.4 cm)"
                                              << ""
                                              << ""
-                                             << "";
+                                             << "" << false;
         QTest::newRow("a resolution out of range")
             << QStringList{"--dpi", "50", "--export", "out.png"} << 2 << "from 72 to 1200"
             << ""
             << ""
-            << "";
+            << "" << false;
         QTest::newRow("a file of no known kind")
             << QStringList{"--export", "out.png", "--export", "out.txt"} << 2
             << ".png, .svg, .pdf, .tsv or .csv: 'out.txt'"
             << ""
             << ""
-            << "";
+            << "" << false;
     }
 
     void run() {
@@ -87,10 +105,23 @@ class GrapherCommandLineTest : public QObject {
         QFETCH(QString, file);
         QFETCH(QString, filePart);
         QFETCH(QString, notInFile);
+        QFETCH(bool, noFonts);
         test::TempDir work;
         writeFixture(work.path());
         QProcess grapher;
         grapher.setWorkingDirectory(QString::fromStdString(work.path().string()));
+        if (noFonts) {
+            // A font configuration whose only folder is empty.
+            std::filesystem::create_directory(work.path() / "no-fonts");
+            std::ofstream(work.path() / "fonts.conf")
+                << "<?xml version=\"1.0\"?>\n<fontconfig><dir>"
+                << (work.path() / "no-fonts").string() << "</dir><cachedir>"
+                << (work.path() / "no-fonts").string() << "</cachedir></fontconfig>\n";
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("FONTCONFIG_FILE"),
+                               QString::fromStdString((work.path() / "fonts.conf").string()));
+            grapher.setProcessEnvironment(environment);
+        }
         grapher.start(QStringLiteral(QARVELION_BIN_DIR "/qarvelion-grapher"),
                       args << QStringLiteral("Fe3CrAl_3.grf"));
         QVERIFY(grapher.waitForFinished(60000));
@@ -102,8 +133,11 @@ class GrapherCommandLineTest : public QObject {
             QVERIFY(!std::filesystem::exists(work.path() / "out.png"));
             return;
         }
-        const std::string text = test::readFile(work.path() / file.toStdString());
+        std::string text = test::readFile(work.path() / file.toStdString());
         QVERIFY2(text.find(filePart.toStdString()) != std::string::npos, text.c_str());
+        // The fonts' data is no text of the picture's.
+        const std::size_t style = text.find("<style>");
+        if (style != std::string::npos) text.erase(style, text.find("</style>") + 8 - style);
         if (!notInFile.isEmpty())
             QVERIFY2(!hasWord(text, notInFile.toStdString()), qPrintable(notInFile));
     }
