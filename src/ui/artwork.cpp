@@ -975,7 +975,13 @@ QPixmap spinelPicture(int size) {
     return spinelPicture(size, screenRatio());
 }
 
-QPixmap spinelPicture(int size, qreal dpr) {
+namespace {
+
+// A transparent square picture of `size` pixels at the device pixel ratio
+// (at least one pixel; a ratio that is not positive counts as 1), painted
+// antialiased by paint(painter, its width in device pixels).
+template <typename Paint>
+QPixmap squarePixmap(int size, qreal dpr, const Paint& paint) {
     size = std::max(size, 1);
     dpr = dpr > 0 ? dpr : 1.0;
     const int pixels = std::max(1, qRound(size * dpr));
@@ -984,21 +990,21 @@ QPixmap spinelPicture(int size, qreal dpr) {
     {
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
-        paintSpinel(p, QRectF(0, 0, pixels, pixels));
+        paint(p, pixels);
     }
     pixmap.setDevicePixelRatio(dpr);
     return pixmap;
 }
 
+}  // namespace
+
+QPixmap spinelPicture(int size, qreal dpr) {
+    return squarePixmap(
+        size, dpr, [](QPainter& p, int pixels) { paintSpinel(p, QRectF(0, 0, pixels, pixels)); });
+}
+
 QPixmap toolbarPixmap(const QString& name, int size, qreal dpr, const QColor& background) {
-    size = std::max(size, 1);
-    dpr = dpr > 0 ? dpr : 1.0;
-    const int pixels = std::max(1, qRound(size * dpr));
-    QPixmap pixmap(pixels, pixels);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
+    return squarePixmap(size, dpr, [&](QPainter& p, int pixels) {
         Sketch s(p, pixels, background.isValid() ? background : windowColour());
         const auto& entries = catalogue();
         const auto it = std::find_if(entries.begin(), entries.end(),
@@ -1007,9 +1013,7 @@ QPixmap toolbarPixmap(const QString& name, int size, qreal dpr, const QColor& ba
             it->draw(s);
         else
             drawUnknown(s);
-    }
-    pixmap.setDevicePixelRatio(dpr);
-    return pixmap;
+    });
 }
 
 QIcon toolbarIcon(const QString& name) {
