@@ -24,31 +24,36 @@ constexpr SheetColumn valueColumn(std::string_view header, Rgb colour, SheetBloc
     return {header, kValueWidth, CellAlignment::Centre, CellAlignment::Centre, colour, block, true};
 }
 
+// A block of the sheet: its sample column, then one value column for each
+// constituent, named as the constituent table names it.
+template <typename Constituents, typename Name>
+constexpr void addBlock(std::array<SheetColumn, kSheetColumnCount>& columns, int sampleAt,
+                        std::string_view title, int width, Rgb colour, SheetBlock block,
+                        const Constituents& constituents, Name name) {
+    columns[sampleAt] = sampleColumn(title, width, colour, block);
+    int at = sampleAt + 1;
+    for (const auto& c : constituents) columns[at++] = valueColumn(name(c), colour, block);
+}
+
+static_assert(kOxyFirstValueColumn == kOxySampleColumn + 1 &&
+              kThioFirstValueColumn == kThioSampleColumn + 1 &&
+              kSelenoFirstValueColumn == kSelenoSampleColumn + 1);
+
 constexpr std::array<SheetColumn, kSheetColumnCount> makeColumns() {
     std::array<SheetColumn, kSheetColumnCount> columns{};
     columns[0] = {
         "Row No",         std::nullopt, CellAlignment::Centre, CellAlignment::Centre, std::nullopt,
         SheetBlock::None, false};
-    columns[kOxySampleColumn] =
-        sampleColumn("Sample No [Oxyspinel]", 1800, kOxyspinelColour, SheetBlock::Oxyspinel);
-    for (int i = 0; i < kOxyValueCount; ++i) {
-        columns[kOxyFirstValueColumn + i] =
-            valueColumn(kOxides[i].name, kOxyspinelColour, SheetBlock::Oxyspinel);
-    }
+    const auto name = [](const auto& c) { return std::string_view(c.name); };
+    const auto symbol = [](const auto& c) { return std::string_view(c.symbol); };
+    addBlock(columns, kOxySampleColumn, "Sample No [Oxyspinel]", 1800, kOxyspinelColour,
+             SheetBlock::Oxyspinel, kOxides, name);
     columns[25] = spacer(kSpacerWidth);
-    columns[kThioSampleColumn] =
-        sampleColumn("Sample No [Thiospinel]", 1800, kThiospinelColour, SheetBlock::Thiospinel);
-    for (int i = 0; i < kThioValueCount; ++i) {
-        columns[kThioFirstValueColumn + i] =
-            valueColumn(kThioElements[i].symbol, kThiospinelColour, SheetBlock::Thiospinel);
-    }
+    addBlock(columns, kThioSampleColumn, "Sample No [Thiospinel]", 1800, kThiospinelColour,
+             SheetBlock::Thiospinel, kThioElements, symbol);
     columns[51] = spacer(kSpacerWidth);
-    columns[kSelenoSampleColumn] = sampleColumn("Sample No [Selenospinel]", 2000,
-                                                kSelenospinelColour, SheetBlock::Selenospinel);
-    for (int i = 0; i < kSelenoValueCount; ++i) {
-        columns[kSelenoFirstValueColumn + i] =
-            valueColumn(kSelenoElements[i].symbol, kSelenospinelColour, SheetBlock::Selenospinel);
-    }
+    addBlock(columns, kSelenoSampleColumn, "Sample No [Selenospinel]", 2000, kSelenospinelColour,
+             SheetBlock::Selenospinel, kSelenoElements, symbol);
     columns[60] = spacer(kValueWidth);
     return columns;
 }
