@@ -85,8 +85,9 @@ class RowWriter {
           columns_(resultColumns()),
           numbers_(numbers != nullptr ? *numbers : unused_) {}
 
-    // A number in the text form of its column.
-    void number(int column, double value) {
+    // A number in the text form of its column. Kept inline: it is called
+    // for most of a row's 164 cells.
+    [[gnu::always_inline]] void number(int column, double value) {
         cells_.number(column, value, columns_[column].form, settings_);
         numbers_[column] = value;
     }
