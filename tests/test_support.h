@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -10,6 +12,17 @@
 #include <vector>
 
 namespace qarv::test {
+
+// The first member of a table-driven test's case: the name the case goes by
+// in the test's output (the test framework prints a case through the
+// operator << found beside this base).
+struct NamedCase {
+    const char* name;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const NamedCase& c) {
+    return os << c.name;
+}
 
 // A fresh folder removed with everything in it when the test ends.
 class TempDir {
@@ -37,6 +50,12 @@ inline std::string readFile(const std::filesystem::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// How many entries a folder holds (a left-over temporary file shows here).
+inline std::size_t entriesIn(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                  std::filesystem::directory_iterator{}));
 }
 
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {

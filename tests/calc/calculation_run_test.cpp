@@ -67,15 +67,10 @@ void putTyrrellite(AnalysisSheet& s, int row, const std::string& name) {
 // ---------------------------------------------------------------------------
 // The last row to process
 
-struct LastRowCase {
-    const char* name;
+struct LastRowCase : qarv::test::NamedCase {
     std::function<void(AnalysisSheet&)> fill;
     int want;
 };
-
-void PrintTo(const LastRowCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class LastRowToProcess : public ::testing::TestWithParam<LastRowCase> {};
 
@@ -381,14 +376,9 @@ TEST(CalculationRun, ACancelledDialogIsReportedAndTheSheetIsStillCalculated) {
 
 // A dialog naming a file that cannot be loaded leaves the sheet as it was;
 // the run goes on without a report.
-struct UnloadableFile {
-    const char* name;
+struct UnloadableFile : qarv::test::NamedCase {
     std::function<fs::path(const fs::path&)> make;
 };
-
-void PrintTo(const UnloadableFile& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RunWithUnloadableFile : public ::testing::TestWithParam<UnloadableFile> {};
 

@@ -41,12 +41,7 @@ std::set<std::string> namesIn(const fs::path& folder) {
 
 // Row 1 a chromite, row 2 a carrollite, row 3 a tyrrellite.
 void writeThreeAnalyses(const fs::path& path) {
-    AnalysisSheet sheet;
-    sheet.capCell();
-    sheet.setText(1, 1, "Chr 1");
-    sheet.setText(1, 5, "15");
-    sheet.setText(1, 7, "55");
-    sheet.setText(1, 13, "30");
+    AnalysisSheet sheet = test::chromiteSheet();
     sheet.setText(2, 26, "Carr 2");
     sheet.setText(2, 27, "20.52");
     sheet.setText(2, 34, "38.06");
@@ -70,15 +65,10 @@ TEST(CliUsage, HelpPrintsTheUsageAndSucceeds) {
     }
 }
 
-struct BadArguments {
-    const char* name;
+struct BadArguments : qarv::test::NamedCase {
     std::vector<std::string> args;
     std::string mentioned;  // what the message must name
 };
-
-void PrintTo(const BadArguments& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CliArgumentErrors : public ::testing::TestWithParam<BadArguments> {};
 
@@ -107,15 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Runs that must fail: the message names the file and the reason, and the
 // output folder keeps exactly what it held (an earlier results.tsv and data
 // file unchanged, nothing added).
-struct FailingRun {
-    const char* name;
+struct FailingRun : qarv::test::NamedCase {
     // Makes the input and returns {input, output folder, text the message must hold}.
     std::function<std::vector<std::string>(const fs::path& root, const fs::path& out)> make;
 };
-
-void PrintTo(const FailingRun& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CliFailingRun : public ::testing::TestWithParam<FailingRun> {};
 
@@ -240,12 +225,7 @@ TEST(CliRun, WritesTheResultsAndThe57DataFilesAndPrintsOneLinePerRow) {
 TEST(CliRun, AMagnetiteWithoutAl2O3InTheLastRowIsCalculated) {
     test::TempDir root;
     const fs::path input = root.path() / "mt.dor";
-    AnalysisSheet sheet;
-    sheet.capCell();
-    sheet.setText(1, 1, "Chr 1");
-    sheet.setText(1, 5, "15");
-    sheet.setText(1, 7, "55");
-    sheet.setText(1, 13, "30");
+    AnalysisSheet sheet = test::chromiteSheet();
     sheet.setText(4, 1, "Mt-1");
     sheet.setText(4, 13, "93.1");
     ASSERT_TRUE(writeAnalysisFile(input, sheet));

@@ -135,14 +135,9 @@ TEST(AtomicFile, MovedFileIsCommittedByItsNewOwnerOnly) {
 
 // Places where no file can be made: open fails with a reason, writing is
 // harmless, commit fails, and nothing appears anywhere.
-struct UnwritablePlace {
-    const char* name;
+struct UnwritablePlace : qarv::test::NamedCase {
     fs::path (*make)(const fs::path& root);
 };
-
-void PrintTo(const UnwritablePlace& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AtomicFileUnwritable : public ::testing::TestWithParam<UnwritablePlace> {};
 
@@ -183,16 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A write that fails at any step, as a full disk, missing rights or a failed
 // rename make it fail: the old file stays, no temporary file is left, and the
 // error is the one the system gave, so the user sees the right message.
-struct FailingStep {
-    const char* name;
+struct FailingStep : qarv::test::NamedCase {
     FileWriteStep step;
     std::errc code;
     int runError;
 };
-
-void PrintTo(const FailingStep& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AtomicFileFailingStep : public ::testing::TestWithParam<FailingStep> {};
 

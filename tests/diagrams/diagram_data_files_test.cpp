@@ -31,15 +31,10 @@ const NumberFormatSettings kGerman{".", ","};
 // ---------------------------------------------------------------------------
 // Line format
 
-struct LineCase {
-    const char* name;
+struct LineCase : qarv::test::NamedCase {
     std::vector<PrintItem> items;
     std::string want;
 };
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PrintZones : public ::testing::TestWithParam<LineCase> {};
 
@@ -809,17 +804,12 @@ const DiagramDataFile& fileNamed(std::string_view name) {
     return diagramDataFiles().front();
 }
 
-struct RangeCase {
-    const char* name;
+struct RangeCase : qarv::test::NamedCase {
     const char* file;
     std::function<void(RowResults&)> change;
     NumberFormatSettings settings;
     bool passes;
 };
-
-void PrintTo(const RangeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RangeConditions : public ::testing::TestWithParam<RangeCase> {};
 

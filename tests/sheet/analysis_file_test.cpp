@@ -205,16 +205,11 @@ TEST(AnalysisFileQuotes, AFileWithoutQuotesInCellsIsReadAsBefore) {
 }
 
 // Files that are not analysis files, and paths that are no file at all.
-struct BadFile {
-    const char* name;
+struct BadFile : qarv::test::NamedCase {
     bool makeFolder;
     bool create;
     std::string bytes;
 };
-
-void PrintTo(const BadFile& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AnalysisFileRefused : public ::testing::TestWithParam<BadFile> {};
 
