@@ -14,17 +14,10 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::cellText;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
 namespace fs = std::filesystem;
 
 namespace {
 
-const QString kExample = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
 // The example's oxide analyses stand in sheet rows 1 to 12.
 constexpr int kExampleRows = 12;
 
@@ -52,9 +45,6 @@ class CalculationTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
-    void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
-
     void runAfterOpenFile();
     void theMenuItemLeavesTheCheckMarkAsItIs();
     void theMenuItemAsksAgainUntilAFileIsOpened();

@@ -19,12 +19,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-using qarv::test::TempDir;
-
 namespace {
 
 QString qs(std::string_view s) {

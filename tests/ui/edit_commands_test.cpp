@@ -13,12 +13,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::cellText;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
 namespace {
 
 // Rows 1 to 12, columns 1 to 8 of the sheet hold "r.c"; everything else is

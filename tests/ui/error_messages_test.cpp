@@ -16,11 +16,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
 class ErrorMessagesTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 

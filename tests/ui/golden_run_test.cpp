@@ -13,11 +13,7 @@
 #include "ui/results_window.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
-
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
+#include "window_test_base.h"
 
 namespace fs = std::filesystem;
 

@@ -13,24 +13,10 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
-namespace {
-
-const QString kExample = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
-
-}  // namespace
-
 class GridModelsTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
-    void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
-
     void sheetModelThroughTheEditingCommands();
     void resultsModelAcrossRunsThatAppendRows();
 

@@ -17,11 +17,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
 namespace {
 
 // Rows 1 to 8 hold analyses of distinct values, so that a value written into

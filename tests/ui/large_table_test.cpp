@@ -16,18 +16,12 @@
 #include "ui/results_window.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
-
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-using qarv::test::readFile;
+#include "window_test_base.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const QString kExample = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
 constexpr int kEarlierRows = 30000;
 
 // Rows of a block text are separated by carriage returns.

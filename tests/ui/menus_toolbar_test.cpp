@@ -14,11 +14,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
 namespace {
 
 // The help file of the application folder, as effects() shows it.

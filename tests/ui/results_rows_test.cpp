@@ -24,12 +24,7 @@
 #include "ui/sheet_style.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
-
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-using qarv::test::readFile;
+#include "window_test_base.h"
 
 namespace fs = std::filesystem;
 

@@ -14,14 +14,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::dorBytes;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-using qarv::test::readFile;
-using qarv::test::writeFile;
-
 Q_DECLARE_METATYPE(qarv::ui::SaveChoice)
 
 class UnsavedWorkTest : public qarv::test::DataEntryWindowTest {
