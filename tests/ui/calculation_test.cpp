@@ -60,8 +60,7 @@ class CalculationTest : public qarv::test::DataEntryWindowTest {
 
   private:
     void openExample() {
-        desk_->dialogs.answers.push_back(kExample);
-        window_->menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+        openFile(*desk_, *window_, kExample);
         QCOMPARE(window_->screenTitle(), QStringLiteral("Data Entry Screen"));
         desk_->dialogs.calls.clear();
     }

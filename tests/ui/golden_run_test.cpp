@@ -56,8 +56,7 @@ void GoldenRunTest::goldenSheet() {
     InTempFolder folder;
     FakeDesktop desk;
     DataEntryWindow window(desk.context);
-    desk.dialogs.answers.push_back(QString::fromStdString((dir / "input.dor").string()));
-    window.menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(desk, window, QString::fromStdString((dir / "input.dor").string()));
     window.pressToolbarButton(13);  // Calculate: "Open File to Calculate"
     QVERIFY(desk.messages.shown.empty());
     QCOMPARE(desk.dialogs.calls.size(), std::size_t{1});

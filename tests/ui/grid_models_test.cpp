@@ -68,8 +68,7 @@ void GridModelsTest::resultsModelAcrossRunsThatAppendRows() {
     QCOMPARE(model->rowCount(), 1);  // the titles row; row 0 is the header
     QCOMPARE(model->columnCount(), 170);
 
-    desk_->dialogs.answers.push_back(kExample);
-    window_->menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(*desk_, *window_, kExample);
     window_->pressToolbarButton(13);
     const int afterOne = model->rowCount();
     QVERIFY(afterOne > 1);

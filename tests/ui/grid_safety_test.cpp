@@ -29,10 +29,6 @@ void fillAnalyses(AnalysisSheet& sheet) {
     }
 }
 
-QPoint centreOf(GridView* view, CellPos cell) {
-    return view->visualRect(view->gridModel()->indexOf(cell)).center();
-}
-
 // A drag as the user makes it: press, moves through the cells on the way,
 // release.
 void drag(GridView* view, CellPos from, CellPos to) {
@@ -51,15 +47,11 @@ class GridSafetyTest : public qarv::test::DataEntryWindowTest {
 
   private slots:
     void init() {
-        openWindow();
-        window_->resize(1100, 700);
-        window_->newFile();
+        openWindowOnNewFile({1100, 700});
         fillAnalyses(window_->sheet());
         window_->sheetModel()->gridReset();
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QVERIFY(showWindow());
     }
-    void cleanup() { closeWindow(); }
 
     void selectingNeverWrites_data();
     void selectingNeverWrites();

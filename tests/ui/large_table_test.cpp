@@ -42,8 +42,7 @@ void LargeTableTest::runsAppendBelowTensOfThousandsOfRows() {
     InTempFolder folder;
     FakeDesktop desk;
     DataEntryWindow window(desk.context);
-    desk.dialogs.answers.push_back(kExample);
-    window.menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(desk, window, kExample);
     // The example's analyses repeated down all 200 data rows.
     AnalysisSheet& sheet = window.sheet();
     int analysed = 0;

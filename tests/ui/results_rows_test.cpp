@@ -39,7 +39,7 @@ class ResultsRowsTest : public QObject {
 
 void ResultsRowsTest::rowsShowWhatTheRunWorkedOut_data() {
     QTest::addColumn<QString>("sheet");
-    QTest::newRow("the example") << QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
+    QTest::newRow("the example") << kExample;
     QTest::newRow("all three blocks")
         << QStringLiteral(QARVELION_TEST_DATA_DIR "/golden/sheet-101/input.dor");
     QTest::newRow("oxides, then sulfides and negative Al2O3")
@@ -51,8 +51,7 @@ void ResultsRowsTest::rowsShowWhatTheRunWorkedOut() {
     InTempFolder folder;
     FakeDesktop desk;
     DataEntryWindow window(desk.context);
-    desk.dialogs.answers.push_back(sheet);
-    window.menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(desk, window, sheet);
     window.pressToolbarButton(13);  // Calculate
     ResultsWindow* results = window.resultsWindow();
     QVERIFY(results);
@@ -122,12 +121,10 @@ void ResultsRowsTest::rowsShowWhatTheRunWorkedOut() {
 // same default errors, draws and seed), marked below 95 %, the species the
 // draws reach on hover; a row without an oxyspinel analysis is not listed.
 void ResultsRowsTest::nameConfidenceIsWhatBatchUncertaintyWrites() {
-    const QString example = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
     InTempFolder folder;
     FakeDesktop desk;
     DataEntryWindow window(desk.context);
-    desk.dialogs.answers.push_back(example);
-    window.menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(desk, window, kExample);
     // Below the example's rows, a chromite with about as much Mg as Fe2+,
     // whose name turns with the errors, and a row without any oxide.
     AnalysisSheet& sheet = window.sheet();

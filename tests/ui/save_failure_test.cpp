@@ -70,11 +70,9 @@ class SaveFailureTest : public qarv::test::DataEntryWindowTest {
 
   private slots:
     void init() {
-        openWindow();
-        window_->newFile();
+        openWindowOnNewFile();
         window_->sheet().setText(1, 1, "new analysis");
     }
-    void cleanup() { closeWindow(); }
 
     void failedSaveAsKeepsTheOldFileAndSaysWhy_data();
     void failedSaveAsKeepsTheOldFileAndSaysWhy();

@@ -19,8 +19,7 @@ namespace {
 
 // Opens the sheet and calculates it into the results window.
 ResultsWindow* calculate(FakeDesktop& desk, DataEntryWindow& window, const QString& sheet) {
-    desk.dialogs.answers.push_back(sheet);
-    window.menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(desk, window, sheet);
     window.pressToolbarButton(13);  // Calculate
     return window.resultsWindow();
 }

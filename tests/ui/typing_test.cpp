@@ -42,11 +42,7 @@ class TypingTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
-    void init() {
-        openWindow();
-        window_->newFile();
-    }
-    void cleanup() { closeWindow(); }
+    void init() { openWindowOnNewFile(); }
 
     void charactersAreAppendedToTheCurrentCell_data();
     void charactersAreAppendedToTheCurrentCell();
