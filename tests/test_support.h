@@ -6,6 +6,7 @@
 #include <iterator>
 #include <ostream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -50,6 +51,18 @@ inline std::string readFile(const std::filesystem::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The names of the entries in a folder; only those of files with this
+// extension (".dat") where one is given.
+inline std::set<std::string> namesIn(const std::filesystem::path& folder,
+                                     std::string_view extension = {}) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (extension.empty() || entry.path().extension() == extension)
+            names.insert(entry.path().filename().string());
+    }
+    return names;
 }
 
 // How many entries a folder holds (a left-over temporary file shows here).

@@ -31,14 +31,6 @@ namespace fs = std::filesystem;
 using test::CliResult;
 constexpr auto run = test::runCliCommand;
 
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 // Row 1 a chromite, row 2 a carrollite, row 3 a tyrrellite.
 void writeThreeAnalyses(const fs::path& path) {
     AnalysisSheet sheet = test::chromiteSheet();
@@ -81,7 +73,7 @@ TEST_P(CliArgumentErrors, ExitWithStatus2AndAMessageOnStderr) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(GetParam().mentioned), std::string::npos) << r.err;
-    EXPECT_TRUE(namesIn(dir.path()).empty());  // nothing written in the working folder
+    EXPECT_TRUE(test::namesIn(dir.path()).empty());  // nothing written in the working folder
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +105,7 @@ TEST_P(CliFailingRun, ReportsTheFileAndTheReasonAndLeavesTheOutputAlone) {
     const std::vector<std::string> made = GetParam().make(root.path(), out);
     const std::string& input = made[0];
     const std::string& outDir = made[1];
-    const std::set<std::string> before = namesIn(out);
+    const std::set<std::string> before = test::namesIn(out);
 
     const CliResult r = run({"calc", input, "--out", outDir});
     EXPECT_EQ(r.status, 2);
@@ -121,7 +113,7 @@ TEST_P(CliFailingRun, ReportsTheFileAndTheReasonAndLeavesTheOutputAlone) {
     for (std::size_t i = 2; i < made.size(); ++i) {
         EXPECT_NE(r.err.find(made[i]), std::string::npos) << "'" << made[i] << "' in " << r.err;
     }
-    EXPECT_EQ(namesIn(out), before);
+    EXPECT_EQ(test::namesIn(out), before);
     EXPECT_EQ(test::readFile(out / "results.tsv"), "earlier results\n");
     EXPECT_EQ(test::readFile(out / "MgFeCrAl100.dat"), "earlier data\r\n");
 }
@@ -198,7 +190,7 @@ TEST(CliRun, WritesTheResultsAndThe57DataFilesAndPrintsOneLinePerRow) {
     // Row number, then the oxyspinel, thiospinel and selenospinel species.
     EXPECT_EQ(r.out, "1\tChromite\t\t\n2\t\tCarrollite\t\n3\t\t\tTyrrellite\n");
 
-    const std::set<std::string> names = namesIn(out);
+    const std::set<std::string> names = test::namesIn(out);
     EXPECT_EQ(names.size(), 59u);
     EXPECT_EQ(names.count("results.tsv"), 1u);
     EXPECT_EQ(names.count("checks.tsv"), 1u);
@@ -241,7 +233,7 @@ TEST(CliRun, MakesAMissingOutputFolder) {
     const fs::path out = root.path() / "new" / "folder";
     const CliResult r = run({"calc", input.string(), "--out", out.string()});
     ASSERT_EQ(r.status, kExitOk) << r.err;
-    EXPECT_EQ(namesIn(out).size(), 59u);  // results, checks, 57 data files
+    EXPECT_EQ(test::namesIn(out).size(), 59u);  // results, checks, 57 data files
 }
 
 TEST(CliRun, WritesIntoTheWorkingFolderWithoutOut) {
@@ -255,7 +247,7 @@ TEST(CliRun, WritesIntoTheWorkingFolderWithoutOut) {
     const CliResult r = run({"calc", input.string()});
     fs::current_path(cwd);
     ASSERT_EQ(r.status, kExitOk) << r.err;
-    EXPECT_EQ(namesIn(out).size(), 59u);  // results, checks, 57 data files
+    EXPECT_EQ(test::namesIn(out).size(), 59u);  // results, checks, 57 data files
 }
 
 TEST(CliRun, ASecondRunReplacesTheFirstRunsFiles) {
@@ -277,7 +269,7 @@ TEST(CliRun, ASecondRunReplacesTheFirstRunsFiles) {
     ASSERT_EQ(r.status, kExitOk) << r.err;
     EXPECT_EQ(r.out, "1\tSpinel\t\t\n");
 
-    EXPECT_EQ(namesIn(out).size(), 59u);  // results, checks, 57 data files
+    EXPECT_EQ(test::namesIn(out).size(), 59u);  // results, checks, 57 data files
     const std::string tsv = test::readFile(out / "results.tsv");
     EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 3);
     EXPECT_EQ(tsv.find("Chr 1"), std::string::npos);

@@ -23,20 +23,7 @@ constexpr int kExampleRows = 12;
 
 // The names of the 57 diagram data files, as the golden output lists them.
 std::set<std::string> expectedDataFiles() {
-    std::set<std::string> names;
-    for (const auto& entry :
-         fs::directory_iterator(fs::path(QARVELION_TEST_DATA_DIR) / "golden/sheet-101/expected")) {
-        if (entry.path().extension() == ".dat") names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-std::set<std::string> dataFilesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".dat") names.insert(entry.path().filename().string());
-    }
-    return names;
+    return namesIn(fs::path(QARVELION_TEST_DATA_DIR) / "golden/sheet-101/expected", ".dat");
 }
 
 }  // namespace
@@ -100,7 +87,7 @@ void CalculationTest::runAfterOpenFile() {
     QCOMPARE(results->tableModel()->rowCount(), 1 + kExampleRows);
 
     // Every run writes the 57 diagram data files into the working folder.
-    QCOMPARE(dataFilesIn(folder_->path()), expectedDataFiles());
+    QCOMPARE(namesIn(folder_->path(), ".dat"), expectedDataFiles());
     // The data-entry side is as the run found it.
     QCOMPARE(window_->filePanelText(), kExample);
     QVERIFY(window_->menuAction(QStringLiteral("mnuOpen"))->isChecked());
@@ -185,7 +172,7 @@ void CalculationTest::runWithTheDialogCancelledStillCalculates() {
     QVERIFY(results->table().rowCount() > 2);  // the run went on over the sheet
     QCOMPARE(results->statusPanelText(1), QString());
     QCOMPARE(results->statusPanelText(4), QStringLiteral("Droop (1987)"));
-    QCOMPARE(dataFilesIn(folder_->path()), expectedDataFiles());
+    QCOMPARE(namesIn(folder_->path(), ".dat"), expectedDataFiles());
     QVERIFY(desk_->messages.shown.empty());  // a cancel leaves no error to show
 }
 
@@ -208,7 +195,7 @@ void CalculationTest::secondRunAppendsBelowTheFirst() {
         }
     }
     QCOMPARE(results->tableModel()->rowCount(), 1 + 2 * kExampleRows);
-    QCOMPARE(dataFilesIn(folder_->path()), expectedDataFiles());
+    QCOMPARE(namesIn(folder_->path(), ".dat"), expectedDataFiles());
 }
 
 void CalculationTest::runCalculatesTheSheetAsEdited() {
