@@ -14,6 +14,7 @@
 #include "calc/calculation_run.h"
 #include "calc/row_calculation.h"
 #include "common/read_number.h"
+#include "full_sheet.h"
 #include "results/results_table.h"
 #include "results/row_checks.h"
 #include "results/sample_row.h"
@@ -29,16 +30,7 @@ namespace fs = std::filesystem;
 const AnalysisSheet& fullSheet() {
     static const AnalysisSheet sheet = [] {
         AnalysisSheet s;
-        if (!openAnalysisFile(s, QARVELION_EXAMPLE_FILE).ok) return s;
-        int analysed = 0;
-        while (analysed < kLastDataRow && readNumber(s.text(analysed + 1, kAl2O3Column)) > 0) {
-            ++analysed;
-        }
-        if (analysed == 0) return s;
-        for (int r = analysed + 1; r <= kLastDataRow; ++r) {
-            const int from = (r - 1) % analysed + 1;
-            for (int c = 1; c <= kLastDataColumn; ++c) s.setText(r, c, s.text(from, c));
-        }
+        bench::fillFullSheet(s);
         return s;
     }();
     return sheet;

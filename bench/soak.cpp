@@ -26,6 +26,7 @@
 
 #include "cli.h"
 #include "common/read_number.h"
+#include "full_sheet.h"
 #include "results/results_layout.h"
 #include "sheet/analysis_file.h"
 #include "sheet/sheet_layout.h"
@@ -49,20 +50,6 @@ double residentMegabytes() {
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The example's analysed rows repeated down all 200 data rows.
-bool fillFullSheet(AnalysisSheet& sheet) {
-    if (!openAnalysisFile(sheet, QARVELION_EXAMPLE_FILE).ok) return false;
-    int analysed = 0;
-    while (analysed < kLastDataRow && readNumber(sheet.text(analysed + 1, kAl2O3Column)) > 0)
-        ++analysed;
-    if (analysed == 0) return false;
-    for (int r = analysed + 1; r <= kLastDataRow; ++r) {
-        const int from = (r - 1) % analysed + 1;
-        for (int c = 1; c <= kLastDataColumn; ++c) sheet.setText(r, c, sheet.text(from, c));
-    }
-    return true;
 }
 
 class ScratchFolder {
@@ -153,7 +140,7 @@ int soakDesktop(int runs, int batch) {
     ui::DataEntryWindow window(context);
     window.show();
     window.newFile();
-    if (!fillFullSheet(window.sheet())) {
+    if (!bench::fillFullSheet(window.sheet())) {
         std::fprintf(stderr, "soak: cannot read %s\n", QARVELION_EXAMPLE_FILE);
         return 1;
     }
@@ -212,7 +199,7 @@ int soakDesktop(int runs, int batch) {
 int soakCli(int runs, int batch) {
     ScratchFolder folder;
     AnalysisSheet sheet;
-    if (!fillFullSheet(sheet)) {
+    if (!bench::fillFullSheet(sheet)) {
         std::fprintf(stderr, "soak: cannot read %s\n", QARVELION_EXAMPLE_FILE);
         return 1;
     }

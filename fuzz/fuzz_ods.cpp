@@ -16,10 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qarv;
-    const auto& path = fuzz::writeInput(data, size, ".ods");
-    const WorkbookReadLimits limits = fuzz::smallLimits();
-    const WorkbookReadResult result = readOdsFile(path, limits);
-    fuzz::checkWorkbookRead(result, limits);
+    const auto [path, limits, result] = fuzz::readAndCheck(data, size, ".ods", &readOdsFile);
 
     OdsSheetRows rows(path, limits);
     std::vector<std::pair<int, std::vector<std::string>>> streamed;

@@ -4,8 +4,11 @@
 // sheet, an active sheet among its sheets and no more cells than the limit;
 // its import block copies into a sheet as Load does.
 
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 
+#include "fuzz_input_file.h"
 #include "sheet/analysis_sheet.h"
 #include "spreadsheet/workbook_file.h"
 #include "spreadsheet/workbook_import.h"
@@ -34,6 +37,26 @@ inline void checkWorkbookRead(const WorkbookReadResult& result, const WorkbookRe
     if (cells > limits.maxCells) std::abort();
     AnalysisSheet sheet;
     importWorksheetBlock(result.book.sheets[result.book.activeSheet], sheet);
+}
+
+// One input read by a whole-workbook reader: the file it was written to
+// (kept for a second reading, row by row), the limits and the result.
+struct WorkbookRead {
+    const std::filesystem::path& path;
+    WorkbookReadLimits limits;
+    WorkbookReadResult result;
+};
+
+// Writes the input as a file of this extension, reads it with `read` under
+// these limits and checks the result as above.
+inline WorkbookRead readAndCheck(const std::uint8_t* data, std::size_t size, const char* extension,
+                                 WorkbookReadResult (*read)(const std::filesystem::path&,
+                                                            const WorkbookReadLimits&),
+                                 const WorkbookReadLimits& limits = smallLimits()) {
+    const std::filesystem::path& path = writeInput(data, size, extension);
+    WorkbookRead done{path, limits, read(path, limits)};
+    checkWorkbookRead(done.result, done.limits);
+    return done;
 }
 
 }  // namespace qarv::fuzz

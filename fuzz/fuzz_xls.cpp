@@ -11,12 +11,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qarv;
-    const auto& path = fuzz::writeInput(data, size, ".xls");
     WorkbookReadLimits limits;
     limits.maxPartBytes = 8u << 20;
     limits.maxCells = 1u << 16;
     limits.maxXlsDeclaredCells = 1u << 20;
-    const WorkbookReadResult result = readXlsFile(path, limits);
-    fuzz::checkWorkbookRead(result, limits);
+    fuzz::readAndCheck(data, size, ".xls", &readXlsFile, limits);
     return 0;
 }

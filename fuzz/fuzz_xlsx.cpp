@@ -12,10 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qarv;
-    const auto& path = fuzz::writeInput(data, size, ".xlsx");
-    const WorkbookReadLimits limits = fuzz::smallLimits();
-    const WorkbookReadResult result = readXlsxFile(path, limits);
-    fuzz::checkWorkbookRead(result, limits);
+    const auto [path, limits, result] = fuzz::readAndCheck(data, size, ".xlsx", &readXlsxFile);
 
     // Row by row there is no limit of a whole workbook; a bomb is bounded by
     // the run's time only, so the rows read are capped here.

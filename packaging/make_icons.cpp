@@ -86,6 +86,15 @@ QImage blank(int n) {
     return image;
 }
 
+// An n×n icon on a transparent ground, drawn antialiased by `paint`.
+QImage drawIcon(int n, const std::function<void(QPainter&)>& paint) {
+    QImage image = blank(n);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    return image;
+}
+
 QImage applicationIcon(int n) {
     return qarv::ui::spinelPicture(n, 1.0).toImage();
 }
@@ -93,52 +102,44 @@ QImage applicationIcon(int n) {
 // The diagram viewer: the ternary diagram on a rounded card, with the crystal
 // in the corner when there is room for it.
 QImage grapherIcon(int n) {
-    QImage image = blank(n);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card(n * 0.04, n * 0.04, n * 0.92, n * 0.92);
-    p.setPen(QPen(kInk, std::max(1.0, n / 48.0)));
-    p.setBrush(kPaper);
-    p.drawRoundedRect(card, n * 0.12, n * 0.12);
-    paintTernary(p, card.adjusted(n * 0.10, n * 0.12, -n * 0.10, -n * 0.12),
-                 std::max(1.0, n / 32.0));
-    if (n >= 32) {
-        const int s = n * 3 / 8;
-        p.drawPixmap(QPointF(n - s - n * 0.02, n * 0.0), qarv::ui::spinelPicture(s, 1.0));
-    }
-    return image;
+    return drawIcon(n, [n](QPainter& p) {
+        const QRectF card(n * 0.04, n * 0.04, n * 0.92, n * 0.92);
+        p.setPen(QPen(kInk, std::max(1.0, n / 48.0)));
+        p.setBrush(kPaper);
+        p.drawRoundedRect(card, n * 0.12, n * 0.12);
+        paintTernary(p, card.adjusted(n * 0.10, n * 0.12, -n * 0.10, -n * 0.12),
+                     std::max(1.0, n / 32.0));
+        if (n >= 32) {
+            const int s = n * 3 / 8;
+            p.drawPixmap(QPointF(n - s - n * 0.02, n * 0.0), qarv::ui::spinelPicture(s, 1.0));
+        }
+    });
 }
 
 // An analysis file: a page with table rows.
 QImage analysisFileIcon(int n) {
-    QImage image = blank(n);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF inside = paintPage(p, n);
-    const double line = std::max(1.0, n / 64.0);
-    p.setPen(QPen(QColor(150, 150, 160), line));
-    const int rows = n >= 32 ? 6 : 3;
-    for (int i = 0; i <= rows; ++i) {
-        const double y = inside.top() + inside.height() * i / rows;
-        p.drawLine(QPointF(inside.left(), y), QPointF(inside.right(), y));
-    }
-    p.drawLine(QPointF(inside.left() + inside.width() * 0.35, inside.top()),
-               QPointF(inside.left() + inside.width() * 0.35, inside.bottom()));
-    if (n >= 24) {
-        const int s = n / 2;
-        p.drawPixmap(QPointF(n * 0.0, n - s), qarv::ui::spinelPicture(s, 1.0));
-    }
-    return image;
+    return drawIcon(n, [n](QPainter& p) {
+        const QRectF inside = paintPage(p, n);
+        const double line = std::max(1.0, n / 64.0);
+        p.setPen(QPen(QColor(150, 150, 160), line));
+        const int rows = n >= 32 ? 6 : 3;
+        for (int i = 0; i <= rows; ++i) {
+            const double y = inside.top() + inside.height() * i / rows;
+            p.drawLine(QPointF(inside.left(), y), QPointF(inside.right(), y));
+        }
+        p.drawLine(QPointF(inside.left() + inside.width() * 0.35, inside.top()),
+                   QPointF(inside.left() + inside.width() * 0.35, inside.bottom()));
+        if (n >= 24) {
+            const int s = n / 2;
+            p.drawPixmap(QPointF(n * 0.0, n - s), qarv::ui::spinelPicture(s, 1.0));
+        }
+    });
 }
 
 // A diagram template: a page with the ternary diagram.
 QImage templateFileIcon(int n) {
-    QImage image = blank(n);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF inside = paintPage(p, n);
-    paintTernary(p, inside, std::max(1.0, n / 40.0));
-    return image;
+    return drawIcon(
+        n, [n](QPainter& p) { paintTernary(p, paintPage(p, n), std::max(1.0, n / 40.0)); });
 }
 
 // The application icon as an SVG drawing: the crystal's shapes, not pixels.

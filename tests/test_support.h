@@ -3,13 +3,27 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <ostream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qarv::test {
+
+// The first member of a table-driven test's case: the name the case goes by
+// in the test's output (the test framework prints a case through the
+// operator << found beside this base).
+struct NamedCase {
+    const char* name;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const NamedCase& c) {
+    return os << c.name;
+}
 
 // A fresh folder removed with everything in it when the test ends.
 class TempDir {
@@ -37,6 +51,24 @@ inline std::string readFile(const std::filesystem::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The names of the entries in a folder; only those of files with this
+// extension (".dat") where one is given.
+inline std::set<std::string> namesIn(const std::filesystem::path& folder,
+                                     std::string_view extension = {}) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (extension.empty() || entry.path().extension() == extension)
+            names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// How many entries a folder holds (a left-over temporary file shows here).
+inline std::size_t entriesIn(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                  std::filesystem::directory_iterator{}));
 }
 
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {

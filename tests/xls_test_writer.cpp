@@ -78,22 +78,25 @@ std::u16string cutUnits(std::u16string s, std::size_t n) {
     return s;
 }
 
-// A string with a 16-bit length, always as UTF-16 (flags 1).
-std::string longString(const std::u16string& s) {
+// A string always as UTF-16 (flags 1), after its length in 16 bits (a long
+// string) or in 8 (a short one).
+std::string biffString(const std::u16string& s, bool longLength) {
     BiffBytes b;
-    b.u16(static_cast<unsigned>(s.size()));
+    if (longLength)
+        b.u16(static_cast<unsigned>(s.size()));
+    else
+        b.u8(static_cast<unsigned>(s.size()));
     b.u8(1);
     b.units(s);
     return b.data;
 }
 
-// A string with an 8-bit length.
+std::string longString(const std::u16string& s) {
+    return biffString(s, true);
+}
+
 std::string shortString(const std::u16string& s) {
-    BiffBytes b;
-    b.u8(static_cast<unsigned>(s.size()));
-    b.u8(1);
-    b.units(s);
-    return b.data;
+    return biffString(s, false);
 }
 
 std::string bof(unsigned kind) {

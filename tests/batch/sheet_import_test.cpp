@@ -25,18 +25,13 @@ struct SheetCell {
     std::string text;
 };
 
-struct ImportCase {
-    const char* name;
+struct ImportCase : qarv::test::NamedCase {
     Table table;
     std::vector<SheetCell> cells;  // what the sheet then holds (others are as listed)
     std::string error;             // part of the refusal, or empty
     std::string line;              // part of one of the lines told the user, or empty
     bool workbookOnly = false;     // a case a text file cannot be (see its comment)
 };
-
-void PrintTo(const ImportCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 Worksheet worksheetOf(const Table& table) {
     Worksheet ws;

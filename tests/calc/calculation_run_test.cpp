@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/calculation_run.h"
@@ -32,50 +33,35 @@ AnalysisSheet laidOutSheet() {
     return sheet;
 }
 
+// Where an analysis stands in a sheet row: the column of its name and its
+// values by column.
+struct AnalysisCells {
+    int nameColumn;
+    std::vector<std::pair<int, const char*>> values;
+};
+
 // A chromite, FeO 30, Cr2O3 55, Al2O3 15 (total 100).
-void putChromite(AnalysisSheet& s, int row, const std::string& name) {
-    s.setText(row, 1, name);
-    s.setText(row, 5, "15");
-    s.setText(row, 7, "55");
-    s.setText(row, 13, "30");
-}
-
+const AnalysisCells kChromite = {1, {{5, "15"}, {7, "55"}, {13, "30"}}};
 // A spinel, MgO 28, Al2O3 72.
-void putSpinel(AnalysisSheet& s, int row, const std::string& name) {
-    s.setText(row, 1, name);
-    s.setText(row, 5, "72");
-    s.setText(row, 14, "28");
-}
-
+const AnalysisCells kSpinel = {1, {{5, "72"}, {14, "28"}}};
 // A carrollite, Cu 20.52, Co 38.06, S 41.42.
-void putCarrollite(AnalysisSheet& s, int row, const std::string& name) {
-    s.setText(row, 26, name);
-    s.setText(row, 27, "20.52");
-    s.setText(row, 34, "38.06");
-    s.setText(row, 50, "41.42");
-}
-
+const AnalysisCells kCarrollite = {26, {{27, "20.52"}, {34, "38.06"}, {50, "41.42"}}};
 // A tyrrellite, Cu 12.79, Co 11.86, Ni 11.81, Se 63.55.
-void putTyrrellite(AnalysisSheet& s, int row, const std::string& name) {
-    s.setText(row, 52, name);
-    s.setText(row, 53, "12.79");
-    s.setText(row, 55, "11.86");
-    s.setText(row, 56, "11.81");
-    s.setText(row, 59, "63.55");
+const AnalysisCells kTyrrellite = {52,
+                                   {{53, "12.79"}, {55, "11.86"}, {56, "11.81"}, {59, "63.55"}}};
+
+void put(AnalysisSheet& s, int row, const std::string& name, const AnalysisCells& analysis) {
+    s.setText(row, analysis.nameColumn, name);
+    for (const auto& [column, value] : analysis.values) s.setText(row, column, value);
 }
 
 // ---------------------------------------------------------------------------
 // The last row to process
 
-struct LastRowCase {
-    const char* name;
+struct LastRowCase : qarv::test::NamedCase {
     std::function<void(AnalysisSheet&)> fill;
     int want;
 };
-
-void PrintTo(const LastRowCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class LastRowToProcess : public ::testing::TestWithParam<LastRowCase> {};
 
@@ -270,8 +256,8 @@ TEST(CalculationRun, WithAFileOpenedCalculatesTheSheetWithoutADialog) {
     FakeHost host(dir.path());
     host.dialogName = "/data/earlier.dor";
     AnalysisSheet sheet = laidOutSheet();
-    putChromite(sheet, 1, "Chr 1");
-    putSpinel(sheet, 2, "Spl 2");
+    put(sheet, 1, "Chr 1", kChromite);
+    put(sheet, 2, "Spl 2", kSpinel);
 
     const RunReport report = runCalculation(sheet, host);
     EXPECT_EQ(report.lastRow, 2);
@@ -311,9 +297,9 @@ TEST(CalculationRun, WithAFileOpenedCalculatesTheSheetWithoutADialog) {
 TEST(CalculationRun, WithoutAFileOpenedLoadsTheFileChosenInTheDialog) {
     test::TempDir dir;
     AnalysisSheet fileSheet = laidOutSheet();
-    putChromite(fileSheet, 1, "Chr 1");
-    putCarrollite(fileSheet, 2, "Carr 2");
-    putTyrrellite(fileSheet, 3, "Tyr 3");
+    put(fileSheet, 1, "Chr 1", kChromite);
+    put(fileSheet, 2, "Carr 2", kCarrollite);
+    put(fileSheet, 3, "Tyr 3", kTyrrellite);
     const fs::path path = dir.path() / "analyses.dor";
     ASSERT_TRUE(writeAnalysisFile(path, fileSheet));
     const fs::path out = dir.path() / "out";
@@ -324,7 +310,7 @@ TEST(CalculationRun, WithoutAFileOpenedLoadsTheFileChosenInTheDialog) {
     host.dialogName = "/data/earlier.dor";
     host.pickedInDialog = path.string();
     AnalysisSheet sheet = laidOutSheet();
-    putSpinel(sheet, 5, "on screen before the run");
+    put(sheet, 5, "on screen before the run", kSpinel);
     sheet.setText(0, 5, "damaged title");
 
     const RunReport report = runCalculation(sheet, host);
@@ -361,7 +347,7 @@ TEST(CalculationRun, ACancelledDialogIsReportedAndTheSheetIsStillCalculated) {
     host.dialogName = "/data/earlier.dor";
     host.pickedInDialog = "";
     AnalysisSheet sheet = laidOutSheet();
-    putChromite(sheet, 1, "Chr 1");
+    put(sheet, 1, "Chr 1", kChromite);
     sheet.setText(0, 5, "damaged title");
 
     const RunReport report = runCalculation(sheet, host);
@@ -381,14 +367,9 @@ TEST(CalculationRun, ACancelledDialogIsReportedAndTheSheetIsStillCalculated) {
 
 // A dialog naming a file that cannot be loaded leaves the sheet as it was;
 // the run goes on without a report.
-struct UnloadableFile {
-    const char* name;
+struct UnloadableFile : qarv::test::NamedCase {
     std::function<fs::path(const fs::path&)> make;
 };
-
-void PrintTo(const UnloadableFile& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RunWithUnloadableFile : public ::testing::TestWithParam<UnloadableFile> {};
 
@@ -401,8 +382,8 @@ TEST_P(RunWithUnloadableFile, CalculatesTheSheetAsItStands) {
     host.fileOpened = false;
     host.pickedInDialog = path.string();
     AnalysisSheet sheet = laidOutSheet();
-    putChromite(sheet, 1, "Chr 1");
-    putSpinel(sheet, 2, "Spl 2");
+    put(sheet, 1, "Chr 1", kChromite);
+    put(sheet, 2, "Spl 2", kSpinel);
 
     const RunReport report = runCalculation(sheet, host);
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "reportError"), 0);
@@ -433,10 +414,10 @@ TEST(CalculationRun, OxidesThenSulfideOnlyRowsProcessAllFourRows) {
     test::TempDir dir;
     FakeHost host(dir.path());
     AnalysisSheet sheet = laidOutSheet();
-    putChromite(sheet, 1, "Chr 1");
-    putSpinel(sheet, 2, "Spl 2");
-    putCarrollite(sheet, 3, "Carr 3");
-    putCarrollite(sheet, 4, "Carr 4");
+    put(sheet, 1, "Chr 1", kChromite);
+    put(sheet, 2, "Spl 2", kSpinel);
+    put(sheet, 3, "Carr 3", kCarrollite);
+    put(sheet, 4, "Carr 4", kCarrollite);
 
     const RunReport report = runCalculation(sheet, host);
     EXPECT_EQ(report.lastRow, 4);
@@ -455,9 +436,9 @@ TEST(CalculationRun, AnEmptyRowInsideTheRangeGivesARowWithEmptyBlocks) {
     test::TempDir dir;
     FakeHost host(dir.path());
     AnalysisSheet sheet = laidOutSheet();
-    putChromite(sheet, 1, "Chr 1");
+    put(sheet, 1, "Chr 1", kChromite);
     sheet.setText(2, 1, "empty analysis");
-    putSpinel(sheet, 3, "Spl 3");
+    put(sheet, 3, "Spl 3", kSpinel);
 
     const RunReport report = runCalculation(sheet, host);
     EXPECT_EQ(report.lastRow, 3);
@@ -472,7 +453,7 @@ TEST(CalculationRun, ASheetOfSulfidesOnlyIsProcessedOverAll200Rows) {
     test::TempDir dir;
     FakeHost host(dir.path());
     AnalysisSheet sheet = laidOutSheet();
-    putCarrollite(sheet, 3, "Carr 3");
+    put(sheet, 3, "Carr 3", kCarrollite);
 
     const RunReport report = runCalculation(sheet, host);
     EXPECT_EQ(report.lastRow, 200);
@@ -490,10 +471,10 @@ TEST(CalculationRun, TwoRunsAppendToTheSameTableAndRewriteTheDiagramFiles) {
     test::TempDir dir;
     FakeHost host(dir.path());
     AnalysisSheet sheet = laidOutSheet();
-    putChromite(sheet, 1, "first run");
+    put(sheet, 1, "first run", kChromite);
     runCalculation(sheet, host);
-    putChromite(sheet, 1, "second run");
-    putChromite(sheet, 2, "second run, row 2");
+    put(sheet, 1, "second run", kChromite);
+    put(sheet, 2, "second run, row 2", kChromite);
     runCalculation(sheet, host);
 
     EXPECT_EQ(host.tablesCreated, 1);
@@ -516,7 +497,7 @@ TEST(CalculationRun, AnUnwritableDiagramFolderIsReportedAndTheRunCompletes) {
     test::TempDir dir;
     FakeHost host(dir.path() / "missing");
     AnalysisSheet sheet = laidOutSheet();
-    putChromite(sheet, 1, "Chr 1");
+    put(sheet, 1, "Chr 1", kChromite);
     const RunReport report = runCalculation(sheet, host);
     EXPECT_EQ(report.fileErrors.size(), 57u);
     EXPECT_EQ(report.rowsAppended, 1);
@@ -530,7 +511,7 @@ TEST(CalculationRun, FormatsWithTheHostsRegionalCharacters) {
     FakeHost host(dir.path());
     host.settings = {".", ","};
     AnalysisSheet sheet = laidOutSheet();
-    putChromite(sheet, 1, "Chr 1");
+    put(sheet, 1, "Chr 1", kChromite);
     sheet.setText(1, 7, "1055");  // Cr2O3 1,055 wt%: a total in the thousands
     runCalculation(sheet, host);
     EXPECT_EQ(host.table().text(2, 6), "1.055,000");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "sheet/analysis_sheet.h"
 
 namespace qarv::test {
 
@@ -20,6 +21,18 @@ inline CliResult runCliCommand(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     const int status = runCli(args, out, err, NumberFormatSettings{});
     return {status, out.str(), err.str()};
+}
+
+// A sheet whose first row holds one chromite analysis, "Chr 1", for a test
+// to add its own rows to.
+inline AnalysisSheet chromiteSheet() {
+    AnalysisSheet sheet;
+    sheet.capCell();
+    sheet.setText(1, 1, "Chr 1");
+    sheet.setText(1, 5, "15");
+    sheet.setText(1, 7, "55");
+    sheet.setText(1, 13, "30");
+    return sheet;
 }
 
 }  // namespace qarv::test

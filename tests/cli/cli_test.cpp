@@ -31,22 +31,9 @@ namespace fs = std::filesystem;
 using test::CliResult;
 constexpr auto run = test::runCliCommand;
 
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 // Row 1 a chromite, row 2 a carrollite, row 3 a tyrrellite.
 void writeThreeAnalyses(const fs::path& path) {
-    AnalysisSheet sheet;
-    sheet.capCell();
-    sheet.setText(1, 1, "Chr 1");
-    sheet.setText(1, 5, "15");
-    sheet.setText(1, 7, "55");
-    sheet.setText(1, 13, "30");
+    AnalysisSheet sheet = test::chromiteSheet();
     sheet.setText(2, 26, "Carr 2");
     sheet.setText(2, 27, "20.52");
     sheet.setText(2, 34, "38.06");
@@ -70,15 +57,10 @@ TEST(CliUsage, HelpPrintsTheUsageAndSucceeds) {
     }
 }
 
-struct BadArguments {
-    const char* name;
+struct BadArguments : qarv::test::NamedCase {
     std::vector<std::string> args;
     std::string mentioned;  // what the message must name
 };
-
-void PrintTo(const BadArguments& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CliArgumentErrors : public ::testing::TestWithParam<BadArguments> {};
 
@@ -91,7 +73,7 @@ TEST_P(CliArgumentErrors, ExitWithStatus2AndAMessageOnStderr) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(GetParam().mentioned), std::string::npos) << r.err;
-    EXPECT_TRUE(namesIn(dir.path()).empty());  // nothing written in the working folder
+    EXPECT_TRUE(test::namesIn(dir.path()).empty());  // nothing written in the working folder
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,15 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Runs that must fail: the message names the file and the reason, and the
 // output folder keeps exactly what it held (an earlier results.tsv and data
 // file unchanged, nothing added).
-struct FailingRun {
-    const char* name;
+struct FailingRun : qarv::test::NamedCase {
     // Makes the input and returns {input, output folder, text the message must hold}.
     std::function<std::vector<std::string>(const fs::path& root, const fs::path& out)> make;
 };
-
-void PrintTo(const FailingRun& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CliFailingRun : public ::testing::TestWithParam<FailingRun> {};
 
@@ -128,7 +105,7 @@ TEST_P(CliFailingRun, ReportsTheFileAndTheReasonAndLeavesTheOutputAlone) {
     const std::vector<std::string> made = GetParam().make(root.path(), out);
     const std::string& input = made[0];
     const std::string& outDir = made[1];
-    const std::set<std::string> before = namesIn(out);
+    const std::set<std::string> before = test::namesIn(out);
 
     const CliResult r = run({"calc", input, "--out", outDir});
     EXPECT_EQ(r.status, 2);
@@ -136,7 +113,7 @@ TEST_P(CliFailingRun, ReportsTheFileAndTheReasonAndLeavesTheOutputAlone) {
     for (std::size_t i = 2; i < made.size(); ++i) {
         EXPECT_NE(r.err.find(made[i]), std::string::npos) << "'" << made[i] << "' in " << r.err;
     }
-    EXPECT_EQ(namesIn(out), before);
+    EXPECT_EQ(test::namesIn(out), before);
     EXPECT_EQ(test::readFile(out / "results.tsv"), "earlier results\n");
     EXPECT_EQ(test::readFile(out / "MgFeCrAl100.dat"), "earlier data\r\n");
 }
@@ -213,7 +190,7 @@ TEST(CliRun, WritesTheResultsAndThe57DataFilesAndPrintsOneLinePerRow) {
     // Row number, then the oxyspinel, thiospinel and selenospinel species.
     EXPECT_EQ(r.out, "1\tChromite\t\t\n2\t\tCarrollite\t\n3\t\t\tTyrrellite\n");
 
-    const std::set<std::string> names = namesIn(out);
+    const std::set<std::string> names = test::namesIn(out);
     EXPECT_EQ(names.size(), 59u);
     EXPECT_EQ(names.count("results.tsv"), 1u);
     EXPECT_EQ(names.count("checks.tsv"), 1u);
@@ -240,12 +217,7 @@ TEST(CliRun, WritesTheResultsAndThe57DataFilesAndPrintsOneLinePerRow) {
 TEST(CliRun, AMagnetiteWithoutAl2O3InTheLastRowIsCalculated) {
     test::TempDir root;
     const fs::path input = root.path() / "mt.dor";
-    AnalysisSheet sheet;
-    sheet.capCell();
-    sheet.setText(1, 1, "Chr 1");
-    sheet.setText(1, 5, "15");
-    sheet.setText(1, 7, "55");
-    sheet.setText(1, 13, "30");
+    AnalysisSheet sheet = test::chromiteSheet();
     sheet.setText(4, 1, "Mt-1");
     sheet.setText(4, 13, "93.1");
     ASSERT_TRUE(writeAnalysisFile(input, sheet));
@@ -261,7 +233,7 @@ TEST(CliRun, MakesAMissingOutputFolder) {
     const fs::path out = root.path() / "new" / "folder";
     const CliResult r = run({"calc", input.string(), "--out", out.string()});
     ASSERT_EQ(r.status, kExitOk) << r.err;
-    EXPECT_EQ(namesIn(out).size(), 59u);  // results, checks, 57 data files
+    EXPECT_EQ(test::namesIn(out).size(), 59u);  // results, checks, 57 data files
 }
 
 TEST(CliRun, WritesIntoTheWorkingFolderWithoutOut) {
@@ -275,7 +247,7 @@ TEST(CliRun, WritesIntoTheWorkingFolderWithoutOut) {
     const CliResult r = run({"calc", input.string()});
     fs::current_path(cwd);
     ASSERT_EQ(r.status, kExitOk) << r.err;
-    EXPECT_EQ(namesIn(out).size(), 59u);  // results, checks, 57 data files
+    EXPECT_EQ(test::namesIn(out).size(), 59u);  // results, checks, 57 data files
 }
 
 TEST(CliRun, ASecondRunReplacesTheFirstRunsFiles) {
@@ -297,7 +269,7 @@ TEST(CliRun, ASecondRunReplacesTheFirstRunsFiles) {
     ASSERT_EQ(r.status, kExitOk) << r.err;
     EXPECT_EQ(r.out, "1\tSpinel\t\t\n");
 
-    EXPECT_EQ(namesIn(out).size(), 59u);  // results, checks, 57 data files
+    EXPECT_EQ(test::namesIn(out).size(), 59u);  // results, checks, 57 data files
     const std::string tsv = test::readFile(out / "results.tsv");
     EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 3);
     EXPECT_EQ(tsv.find("Chr 1"), std::string::npos);

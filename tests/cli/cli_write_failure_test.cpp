@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "cli_run.h"
 #include "file_write_faults.h"
 #include "sheet/analysis_file.h"
 #include "test_support.h"
@@ -29,8 +30,7 @@ std::map<std::string, std::string> filesIn(const fs::path& folder) {
     return files;
 }
 
-struct WriteFailure {
-    const char* name;
+struct WriteFailure : qarv::test::NamedCase {
     FileWriteStep step;
     std::errc code;
     const char* fileName;  // the file whose write fails
@@ -40,21 +40,12 @@ struct WriteFailure {
     bool folderKept;
 };
 
-void PrintTo(const WriteFailure& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class CliWriteFailure : public ::testing::TestWithParam<WriteFailure> {};
 
 TEST_P(CliWriteFailure, ExitsWithAMessageAndKeepsThePreviousOutput) {
     test::TempDir root;
     const fs::path dor = root.path() / "in.dor";
-    AnalysisSheet sheet;
-    sheet.capCell();
-    sheet.setText(1, 1, "Chr 1");
-    sheet.setText(1, 5, "15");
-    sheet.setText(1, 7, "55");
-    sheet.setText(1, 13, "30");
+    AnalysisSheet sheet = test::chromiteSheet();
     ASSERT_TRUE(writeAnalysisFile(dor, sheet));
     const fs::path out = root.path() / "out";
     const fs::path xlsx = root.path() / "results.xlsx";

@@ -32,11 +32,7 @@ constexpr auto run = test::runCliCommand;
 // spreadsheet program stores them.
 Workbook threeAnalyses() {
     Workbook book;
-    setCellText(book.addSheet("Notes"), 1, 1, "not the active sheet");
-    Worksheet& sheet = book.addSheet("Analyses");
-    book.activeSheet = 1;
-    setCellText(sheet, 1, 1, "Row No");
-    setCellText(sheet, 1, 2, "Sample No [Oxyspinel]");
+    Worksheet& sheet = test::addAnalysesSheet(book);
     for (int row = 2; row <= 4; ++row) setCellNumber(sheet, row, 1, row - 1);
     setCellText(sheet, 2, 2, "Chr 1");
     setCellNumber(sheet, 2, 6, 15);
@@ -168,13 +164,7 @@ TEST(OpenDocumentCli, BatchStopsInWordsAtContentDamagedAfterItsFirstRows) {
     EXPECT_FALSE(fs::exists(out / "results.tsv"));
 }
 
-struct RefusedCase {
-    const char* name;
-    test::PackageParts parts;
-    const char* says;
-};
-
-class OpenDocumentRefused : public ::testing::TestWithParam<RefusedCase> {};
+class OpenDocumentRefused : public ::testing::TestWithParam<test::RefusedPackage> {};
 
 TEST_P(OpenDocumentRefused, SayWhyAndWriteNothing) {
     test::TempDir root;
@@ -191,15 +181,9 @@ TEST_P(OpenDocumentRefused, SayWhyAndWriteNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, OpenDocumentRefused,
-    ::testing::Values(RefusedCase{"Encrypted", test::encryptedOdsPackage(),
-                                  kPasswordProtectedReason},
-                      RefusedCase{"TextDocument",
-                                  test::odsPackage(test::odsContentXml(""), "",
-                                                   "application/vnd.oasis.opendocument.text"),
-                                  "this is an OpenDocument text document, not a spreadsheet"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, OpenDocumentRefused,
+                         ::testing::ValuesIn(test::odsRefusedForWhatTheyAre()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace qarv

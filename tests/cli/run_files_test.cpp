@@ -36,16 +36,11 @@ std::map<std::string, std::string> contentsOf(const fs::path& folder) {
     return files;
 }
 
-struct RefusedRun {
-    const char* name;
+struct RefusedRun : qarv::test::NamedCase {
     // Lays out the inputs under `dir` and returns the arguments of the run.
     std::function<std::vector<std::string>(const fs::path& dir)> make;
     std::string message;  // what stderr must hold
 };
-
-void PrintTo(const RefusedRun& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CliRefusedOutput : public ::testing::TestWithParam<RefusedRun> {};
 

@@ -35,15 +35,10 @@ CliRun cli(std::vector<std::string> args) {
     return {status, err.str()};
 }
 
-struct BadOption {
-    const char* name;
+struct BadOption : qarv::test::NamedCase {
     std::vector<std::string> options;
     const char* said;
 };
-
-void PrintTo(const BadOption& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class UncertaintyOptions : public testing::TestWithParam<BadOption> {};
 

@@ -28,14 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 TEST(AtomicFile, ReplacesTheTargetOnlyOnCommit) {
     test::TempDir dir;
     const fs::path target = dir.path() / "results.tsv";
@@ -52,7 +44,7 @@ TEST(AtomicFile, ReplacesTheTargetOnlyOnCommit) {
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(test::readFile(target), std::string("new bytes\r\n\0\xFF", 14));
     EXPECT_TRUE(file.error().empty());
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"results.tsv"});
+    EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"results.tsv"});
 }
 
 TEST(AtomicFile, CreatesANewFileAndAnEmptyOne) {
@@ -69,7 +61,7 @@ TEST(AtomicFile, CreatesANewFileAndAnEmptyOne) {
     EXPECT_EQ(test::readFile(dir.path() / "a.dat"), "x");
     EXPECT_TRUE(fs::exists(dir.path() / "empty.dat"));
     EXPECT_EQ(fs::file_size(dir.path() / "empty.dat"), 0u);
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"a.dat", "empty.dat"}));
+    EXPECT_EQ(test::namesIn(dir.path()), (std::set<std::string>{"a.dat", "empty.dat"}));
 }
 
 TEST(AtomicFile, DiscardAndDestructionLeaveTheOldFileAndNoTemporary) {
@@ -96,7 +88,7 @@ TEST(AtomicFile, DiscardAndDestructionLeaveTheOldFileAndNoTemporary) {
     }
     EXPECT_EQ(test::readFile(kept), "old");
     EXPECT_FALSE(fs::exists(absent));
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"kept.dor"});
+    EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"kept.dor"});
 }
 
 TEST(AtomicFile, ReopeningDropsTheFirstUncommittedFile) {
@@ -106,7 +98,7 @@ TEST(AtomicFile, ReopeningDropsTheFirstUncommittedFile) {
     ASSERT_TRUE(file.open(dir.path() / "second.dat"));
     file.write("second");
     ASSERT_TRUE(file.commit());
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"second.dat"});
+    EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"second.dat"});
     EXPECT_EQ(test::readFile(dir.path() / "second.dat"), "second");
 }
 
@@ -130,26 +122,21 @@ TEST(AtomicFile, MovedFileIsCommittedByItsNewOwnerOnly) {
     owner.write("y");
     ASSERT_TRUE(owner.commit()) << owner.error();
     EXPECT_EQ(test::readFile(dir.path() / "constructed.dat"), "y");
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"constructed.dat", "moved.dat"}));
+    EXPECT_EQ(test::namesIn(dir.path()), (std::set<std::string>{"constructed.dat", "moved.dat"}));
 }
 
 // Places where no file can be made: open fails with a reason, writing is
 // harmless, commit fails, and nothing appears anywhere.
-struct UnwritablePlace {
-    const char* name;
+struct UnwritablePlace : qarv::test::NamedCase {
     fs::path (*make)(const fs::path& root);
 };
-
-void PrintTo(const UnwritablePlace& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AtomicFileUnwritable : public ::testing::TestWithParam<UnwritablePlace> {};
 
 TEST_P(AtomicFileUnwritable, FailsWithAReasonAndCreatesNothing) {
     test::TempDir dir;
     const fs::path target = GetParam().make(dir.path());
-    const auto before = namesIn(dir.path());
+    const auto before = test::namesIn(dir.path());
 
     AtomicFile file;
     EXPECT_FALSE(file.open(target));
@@ -159,7 +146,7 @@ TEST_P(AtomicFileUnwritable, FailsWithAReasonAndCreatesNothing) {
     EXPECT_FALSE(file.commit());
     EXPECT_FALSE(file.error().empty());
 
-    EXPECT_EQ(namesIn(dir.path()), before);
+    EXPECT_EQ(test::namesIn(dir.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,16 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A write that fails at any step, as a full disk, missing rights or a failed
 // rename make it fail: the old file stays, no temporary file is left, and the
 // error is the one the system gave, so the user sees the right message.
-struct FailingStep {
-    const char* name;
+struct FailingStep : qarv::test::NamedCase {
     FileWriteStep step;
     std::errc code;
     int runError;
 };
-
-void PrintTo(const FailingStep& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AtomicFileFailingStep : public ::testing::TestWithParam<FailingStep> {};
 
@@ -211,7 +193,7 @@ TEST_P(AtomicFileFailingStep, LeavesTheOldFileAndReportsTheSystemError) {
     EXPECT_FALSE(file.error().empty());
     EXPECT_EQ(runErrorNumber(file.errorCode(), target), GetParam().runError);
     EXPECT_EQ(test::readFile(target), "old contents");
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"analyses.dor"});
+    EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"analyses.dor"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,13 +224,13 @@ TEST(AtomicFile, TemporaryBesideAndReplaceKeepTheOldFileOnFailure) {
         EXPECT_EQ(replaceWithTemporary(temp, target), std::errc::no_space_on_device);
     }
     EXPECT_EQ(test::readFile(target), "old workbook");
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"Output.xlsx"});
+    EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"Output.xlsx"});
 
     ASSERT_FALSE(createTemporaryBeside(target, temp));
     test::writeFile(temp, "new workbook");
     EXPECT_FALSE(replaceWithTemporary(temp, target));
     EXPECT_EQ(test::readFile(target), "new workbook");
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"Output.xlsx"});
+    EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"Output.xlsx"});
 
     EXPECT_EQ(createTemporaryBeside(dir.path() / "gone" / "a.xlsx", temp),
               std::errc::no_such_file_or_directory);
@@ -298,7 +280,7 @@ TEST(AtomicFile, WritesThroughASymbolicLink) {
     ASSERT_TRUE(file.commit()) << file.error();
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(test::readFile(real), "new");
-    EXPECT_EQ(namesIn(dir.path() / "real"), std::set<std::string>{"analyses.dor"});
+    EXPECT_EQ(test::namesIn(dir.path() / "real"), std::set<std::string>{"analyses.dor"});
 }
 
 // A real full disk: a tmpfs of a few pages, filled up. Needs root and mount
@@ -331,7 +313,7 @@ TEST(AtomicFile, OnARealFullDiskTheOldFileStays) {
     EXPECT_FALSE(file.commit());
     EXPECT_EQ(runErrorNumber(file.errorCode(), target), err::kDiskFull) << file.error();
     EXPECT_EQ(test::readFile(target), "old contents");
-    EXPECT_EQ(namesIn(disk), (std::set<std::string>{"analyses.dor", "filler"}));
+    EXPECT_EQ(test::namesIn(disk), (std::set<std::string>{"analyses.dor", "filler"}));
 }
 
 }  // namespace

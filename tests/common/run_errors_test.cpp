@@ -136,15 +136,10 @@ TEST(PendingError, ACommandStartsClearAndKeepsItsLastFailure) {
 // ---------------------------------------------------------------------------
 // File operation failures
 
-struct CodeCase {
-    const char* name;
+struct CodeCase : qarv::test::NamedCase {
     std::errc condition;
     int want;
 };
-
-void PrintTo(const CodeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class FileErrorNumber : public testing::TestWithParam<CodeCase> {};
 

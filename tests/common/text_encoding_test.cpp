@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/text_encoding.h"
+#include "test_support.h"
 
 namespace qarv {
 namespace {
@@ -79,15 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Text going to disk: what the code page cannot hold becomes one "?" per
 // character, and bytes that are not UTF-8 become one "?" per byte; the
 // characters around them are written unchanged.
-struct EncodeCase {
-    const char* name;
+struct EncodeCase : qarv::test::NamedCase {
     std::string utf8;
     std::string bytes;
 };
-
-void PrintTo(const EncodeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Windows1252Encode : public ::testing::TestWithParam<EncodeCase> {};
 

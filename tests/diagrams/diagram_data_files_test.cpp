@@ -31,15 +31,10 @@ const NumberFormatSettings kGerman{".", ","};
 // ---------------------------------------------------------------------------
 // Line format
 
-struct LineCase {
-    const char* name;
+struct LineCase : qarv::test::NamedCase {
     std::vector<PrintItem> items;
     std::string want;
 };
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PrintZones : public ::testing::TestWithParam<LineCase> {};
 
@@ -702,14 +697,6 @@ CatalogueRun catalogueRun() {
     return run;
 }
 
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 TEST(DiagramFiles, ARunWritesEveryFileWithItsHeaderSpeciesAndValues) {
     const CatalogueRun run = catalogueRun();
     const RowResults results = fixtureResults();
@@ -722,7 +709,7 @@ TEST(DiagramFiles, ARunWritesEveryFileWithItsHeaderSpeciesAndValues) {
 
     std::set<std::string> wantNames;
     for (const CatalogueEntry& e : catalogue()) wantNames.insert(e.file);
-    EXPECT_EQ(namesIn(dir.path()), wantNames);
+    EXPECT_EQ(test::namesIn(dir.path()), wantNames);
 
     for (const CatalogueEntry& e : catalogue()) {
         SCOPED_TRACE(e.file);
@@ -809,17 +796,12 @@ const DiagramDataFile& fileNamed(std::string_view name) {
     return diagramDataFiles().front();
 }
 
-struct RangeCase {
-    const char* name;
+struct RangeCase : qarv::test::NamedCase {
     const char* file;
     std::function<void(RowResults&)> change;
     NumberFormatSettings settings;
     bool passes;
 };
-
-void PrintTo(const RangeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RangeConditions : public ::testing::TestWithParam<RangeCase> {};
 
@@ -1016,7 +998,7 @@ TEST(DiagramFiles, ASecondRunReplacesTheFirstRunsLines) {
         EXPECT_EQ(text.find("\r\n"), text.size() - 2) << f.fileName;
         EXPECT_EQ(text.rfind("SampleNo", 0), 0u) << f.fileName;
     }
-    EXPECT_EQ(namesIn(dir.path()).size(), 57u);
+    EXPECT_EQ(test::namesIn(dir.path()).size(), 57u);
 }
 
 TEST(DiagramFiles, ADiscardedRunLeavesThePreviousFiles) {
@@ -1037,7 +1019,7 @@ TEST(DiagramFiles, ADiscardedRunLeavesThePreviousFiles) {
         discardDiagramFiles(set);
     }
     EXPECT_EQ(test::readFile(dir.path() / "MgFeCrAl100.dat"), before);
-    EXPECT_EQ(namesIn(dir.path()).size(), 57u);
+    EXPECT_EQ(test::namesIn(dir.path()).size(), 57u);
 }
 
 TEST(DiagramFiles, AFolderThatCannotBeWrittenIsReportedWithoutACrash) {
@@ -1055,7 +1037,7 @@ TEST(DiagramFiles, AFolderThatCannotBeWrittenIsReportedWithoutACrash) {
         writeDiagramLines(set, formatSampleRow(r, kUs), r);
         EXPECT_FALSE(closeDiagramFiles(set));
     }
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"plain"});
+    EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"plain"});
 }
 
 TEST(DiagramFiles, OneFileThatCannotBeWrittenDoesNotStopTheOthers) {
@@ -1073,7 +1055,7 @@ TEST(DiagramFiles, OneFileThatCannotBeWrittenDoesNotStopTheOthers) {
     EXPECT_TRUE(fs::is_directory(dir.path() / "Fe3CrAl.dat"));
     EXPECT_NE(test::readFile(dir.path() / "MgFeCrAl100.dat").find("Chr 9"), std::string::npos);
     EXPECT_NE(test::readFile(dir.path() / "CrAlFe3.dat").find("Chr 9"), std::string::npos);
-    EXPECT_EQ(namesIn(dir.path()).size(), 57u);
+    EXPECT_EQ(test::namesIn(dir.path()).size(), 57u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "results/number_format.h"
+#include "test_support.h"
 
 namespace qarv {
 namespace {
@@ -123,17 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalsCase{1.0 / 3, 6, "0.333333"},
                       DecimalsCase{std::numeric_limits<double>::infinity(), 1, "0.0"}));
 
-struct SettingsCase {
-    const char* name;
+struct SettingsCase : qarv::test::NamedCase {
     NumberFormatSettings settings;
     double value;
     NumberForm form;
     std::string want;
 };
-
-void PrintTo(const SettingsCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class FormsWithRegionalCharacters : public ::testing::TestWithParam<SettingsCase> {};
 

@@ -41,18 +41,13 @@ RowResults oxyRow(Apfu apfu, double total = 100) {
     return r;
 }
 
-struct FlagCase {
-    const char* name;
+struct FlagCase : qarv::test::NamedCase {
     RowResults row;
     std::string species;
     std::string flags;  // BlockChecks::flagNames() of the oxyspinel block
     std::string reason;
     std::string runnerUp;
 };
-
-void PrintTo(const FlagCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class OxyspinelChecks : public ::testing::TestWithParam<FlagCase> {};
 
@@ -133,17 +128,12 @@ TEST(OxyspinelChecks, TheDecisionsAreTheOnesTheNameRestsOnNearestFirst) {
 // apart), a quantity exactly on a threshold (either side may turn the name),
 // a threshold whose move would also change which cation dominates a site
 // (left to the site's decision), and quantities no site ranks.
-struct DecisionCase {
-    const char* name;
+struct DecisionCase : qarv::test::NamedCase {
     RowResults row;
     std::string species;
     std::string decidedBy;  // the decisions' texts, nearest first, as checks.tsv joins them
     std::string otherways;  // each decision's species on the other side, the same way
 };
-
-void PrintTo(const DecisionCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class OxyspinelDecisions : public ::testing::TestWithParam<DecisionCase> {};
 

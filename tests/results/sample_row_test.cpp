@@ -16,6 +16,7 @@
 #include "results/results_layout.h"
 #include "results/results_table.h"
 #include "results/sample_row.h"
+#include "test_support.h"
 
 namespace qarv {
 namespace {
@@ -342,8 +343,7 @@ TEST(FormatSampleRow, ThiospinelTotalShowsTwoDecimalsWhileTheSelenospinelTotalIs
 }
 
 // Blanking: which blocks of a row end up empty.
-struct BlankCase {
-    const char* name;
+struct BlankCase : qarv::test::NamedCase {
     std::function<void(RowResults&)> change;
     NumberFormatSettings settings;
     bool oxyBlank;
@@ -351,10 +351,6 @@ struct BlankCase {
     bool thioBlank;
     bool selenoBlank;
 };
-
-void PrintTo(const BlankCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Blanking : public ::testing::TestWithParam<BlankCase> {};
 

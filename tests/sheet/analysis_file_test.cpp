@@ -205,16 +205,11 @@ TEST(AnalysisFileQuotes, AFileWithoutQuotesInCellsIsReadAsBefore) {
 }
 
 // Files that are not analysis files, and paths that are no file at all.
-struct BadFile {
-    const char* name;
+struct BadFile : qarv::test::NamedCase {
     bool makeFolder;
     bool create;
     std::string bytes;
 };
-
-void PrintTo(const BadFile& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AnalysisFileRefused : public ::testing::TestWithParam<BadFile> {};
 
@@ -333,24 +328,10 @@ TEST(AnalysisFileOpen, AFileWithMoreRowsLoadsOnlyRowsOneTo200) {
     EXPECT_EQ(sheet.text(200, 1), "r200");
 }
 
-TEST(AnalysisFileOpen, ALineFeedAfterEachCarriageReturnIsPartOfTheRowBreak) {
-    // A file edited by a program that wrote CR LF row breaks loads the same.
-    test::TempDir dir;
-    const fs::path path = dir.path() / "crlf.dor";
-    test::writeFile(path, "\"Chr 1\t0.1\t0.2\r\nChr 2\t0.3\r\n\t\t\t12.5\"\r\n");
-    AnalysisSheet sheet = laidOutSheet();
-    ASSERT_TRUE(openAnalysisFile(sheet, path).ok);
-    EXPECT_EQ(sheet.text(1, 1), "Chr 1");
-    EXPECT_EQ(sheet.text(1, 3), "0.2");
-    EXPECT_EQ(sheet.text(2, 1), "Chr 2");
-    EXPECT_EQ(sheet.text(2, 2), "0.3");
-    EXPECT_EQ(sheet.text(3, 4), "12.5");
-    EXPECT_EQ(sheet.text(3, 1), "");
-}
-
-// Rows end with CR as the program writes them, with CR LF, or with a bare
-// LF as a file edited on Linux has them: each loads the same sheet, and
-// saving it writes CR row breaks again.
+// Rows end with CR as the program writes them, with CR LF (a line feed after
+// each carriage return is part of the row break, as a program that wrote CR
+// LF row breaks has them), or with a bare LF as a file edited on Linux has
+// them: each loads the same sheet, and saving it writes CR row breaks again.
 TEST(AnalysisFileOpen, RowsEndWithCrCrLfOrABareLf) {
     struct Ends {
         const char* name;
@@ -376,6 +357,7 @@ TEST(AnalysisFileOpen, RowsEndWithCrCrLfOrABareLf) {
         EXPECT_EQ(sheet.text(2, 1), "Chr 2");
         EXPECT_EQ(sheet.text(2, 2), "0.3");
         EXPECT_EQ(sheet.text(3, 4), "12.5");
+        EXPECT_EQ(sheet.text(3, 1), "");
         EXPECT_EQ(sheet.text(4, 1), "kept");
 
         const fs::path saved = dir.path() / "saved.dor";

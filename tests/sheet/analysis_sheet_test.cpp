@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sheet/analysis_sheet.h"
+#include "test_support.h"
 
 namespace qarv {
 namespace {
@@ -276,16 +277,11 @@ TEST(BlockText, JoinsCellsByTabsAndRowsByCarriageReturns) {
 
 // setClip over a 4 x 4 block of cells that all start as "x", the region
 // being the top-left part described by each case.
-struct ClipCase {
-    const char* name;
+struct ClipCase : qarv::test::NamedCase {
     int rows, columns;  // the region, from (1, 1)
     std::string text;
     std::vector<std::string> want;  // the 4 x 4 block afterwards, row by row
 };
-
-void PrintTo(const ClipCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SetClip : public ::testing::TestWithParam<ClipCase> {};
 

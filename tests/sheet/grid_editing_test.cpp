@@ -11,22 +11,18 @@
 #include "sheet/analysis_file.h"
 #include "sheet/analysis_sheet.h"
 #include "sheet/grid_editing.h"
+#include "test_support.h"
 
 namespace qarv {
 namespace {
 
-struct OneCellPaste {
-    const char* name;
+struct OneCellPaste : qarv::test::NamedCase {
     CellPos at;
     std::string text;
     Region region;
     int rowsLeftOut;
     int columnsLeftOut;
 };
-
-void PrintTo(const OneCellPaste& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PasteIntoOneCell : public ::testing::TestWithParam<OneCellPaste> {};
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sheet/text_grid.h"
+#include "test_support.h"
 
 namespace qarv {
 namespace {
@@ -57,14 +58,9 @@ void expectSame(const TextGrid& packed, const TextGrid& loose) {
     }
 }
 
-struct Change {
-    const char* name;
+struct Change : qarv::test::NamedCase {
     std::function<void(TextGrid&)> apply;
 };
-
-void PrintTo(const Change& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PackedGrid : public ::testing::TestWithParam<Change> {};
 

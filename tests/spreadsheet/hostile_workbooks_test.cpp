@@ -85,27 +85,48 @@ TEST(HostileXlsx, ManySheetsOfOneBigPartStopAtTheWholePackagesBudget) {
         << read.message;
 }
 
-TEST(HostileXlsx, MoreSheetsThanTheReaderAcceptsAreRefusedUnread) {
+// Packages past one of the reader's limits: refused, the limit named.
+struct PastALimit : test::NamedCase {
+    test::PackageParts parts;
+    WorkbookReadLimits limits;
+    const char* says;
+};
+
+class HostileXlsxPastALimit : public ::testing::TestWithParam<PastALimit> {};
+
+TEST_P(HostileXlsxPastALimit, IsRefused) {
+    const PastALimit& c = GetParam();
     test::TempDir dir;
-    const auto path = dir.path() / "sheets.xlsx";
-    ASSERT_TRUE(test::writeZip(path, sameSheetManyTimes(5000, test::worksheetXml(""))));
-    const WorkbookReadResult read = readXlsxFile(path);
+    const auto path = dir.path() / "hostile.xlsx";
+    ASSERT_TRUE(test::writeZip(path, c.parts));
+    const WorkbookReadResult read = readXlsxFile(path, c.limits);
     EXPECT_EQ(read.error, err::kInvalidFileFormat);
-    EXPECT_NE(read.message.find("more sheets"), std::string::npos) << read.message;
+    EXPECT_NE(read.message.find(c.says), std::string::npos) << read.message;
 }
 
-TEST(HostileXlsx, APartWithMoreElementsThanAllowedIsRefused) {
-    test::TempDir dir;
-    const auto path = dir.path() / "elements.xlsx";
-    std::string rows;
-    for (int i = 0; i < 5000; ++i) rows += "<row/>";
-    ASSERT_TRUE(test::writeZip(path, test::workbookPackage({{"S", test::worksheetXml(rows)}})));
+WorkbookReadLimits atMostXmlElements(std::size_t n) {
     WorkbookReadLimits limits;
-    limits.maxXmlElements = 1000;
-    const WorkbookReadResult read = readXlsxFile(path, limits);
-    EXPECT_EQ(read.error, err::kInvalidFileFormat);
-    EXPECT_NE(read.message.find("more elements"), std::string::npos) << read.message;
+    limits.maxXmlElements = n;
+    return limits;
 }
+
+std::string emptyRows(int n) {
+    std::string rows;
+    for (int i = 0; i < n; ++i) rows += "<row/>";
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, HostileXlsxPastALimit,
+    ::testing::Values(
+        // More sheets than the reader accepts: refused unread.
+        PastALimit{"MoreSheetsThanTheReaderAccepts",
+                   sameSheetManyTimes(5000, test::worksheetXml("")), WorkbookReadLimits{},
+                   "more sheets"},
+        PastALimit{"APartWithMoreElementsThanAllowed",
+                   test::workbookPackage({{"S", test::worksheetXml(emptyRows(5000))}}),
+                   atMostXmlElements(1000), "more elements"}),
+    [](const ::testing::TestParamInfo<PastALimit>& testCase) { return testCase.param.name; });
 
 TEST(HostileXlsx, DeepNestingAndAbsurdRowNumbersReadNothingAndDoNotCrash) {
     test::TempDir dir;

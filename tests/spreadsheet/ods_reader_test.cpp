@@ -322,13 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, OdsActiveSheet,
                                            ActiveCase{"SettingsNotXml", "<config <", 0}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-struct RefusalCase {
-    const char* name;
-    test::PackageParts parts;
-    const char* says;
-};
-
-class OdsRefusal : public ::testing::TestWithParam<RefusalCase> {};
+class OdsRefusal : public ::testing::TestWithParam<test::RefusedPackage> {};
 
 TEST_P(OdsRefusal, SaysWhatTheFileIs) {
     test::TempDir dir;
@@ -343,30 +337,28 @@ test::PackageParts withoutPart(test::PackageParts parts, const std::string& name
     return parts;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, OdsRefusal,
-    ::testing::Values(
-        RefusalCase{"Encrypted", test::encryptedOdsPackage(), kPasswordProtectedReason},
-        RefusalCase{"TextDocument",
-                    test::odsPackage(test::odsContentXml(""), "",
-                                     "application/vnd.oasis.opendocument.text"),
-                    "this is an OpenDocument text document, not a spreadsheet"},
-        RefusalCase{"OtherPackageType",
-                    test::odsPackage("", "", "application/vnd.oasis.opendocument.fancy"),
-                    "OpenDocument document of type application/vnd.oasis.opendocument.fancy, "
-                    "not a spreadsheet"},
-        RefusalCase{"ContentMissing",
-                    withoutPart(test::odsPackage(test::odsContentXml("")), "content.xml"),
-                    "part content.xml is missing"},
-        RefusalCase{"ContentNotXml", test::odsPackage("<office:document-content <"),
-                    "part content.xml is not XML"},
-        RefusalCase{"NoSpreadsheetBody",
-                    test::odsPackage("<office:document-content><office:body><office:text/>"
-                                     "</office:body></office:document-content>"),
-                    "the document holds no spreadsheet"},
-        RefusalCase{"NoSheets", test::odsPackage(test::odsContentXml("")),
-                    "the workbook has no sheets"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+// Those refused for what they are, then those refused for what they hold.
+std::vector<test::RefusedPackage> odsRefusals() {
+    std::vector<test::RefusedPackage> cases = test::odsRefusedForWhatTheyAre();
+    cases.insert(
+        cases.end(),
+        {{"OtherPackageType", test::odsPackage("", "", "application/vnd.oasis.opendocument.fancy"),
+          "OpenDocument document of type application/vnd.oasis.opendocument.fancy, "
+          "not a spreadsheet"},
+         {"ContentMissing", withoutPart(test::odsPackage(test::odsContentXml("")), "content.xml"),
+          "part content.xml is missing"},
+         {"ContentNotXml", test::odsPackage("<office:document-content <"),
+          "part content.xml is not XML"},
+         {"NoSpreadsheetBody",
+          test::odsPackage("<office:document-content><office:body><office:text/>"
+                           "</office:body></office:document-content>"),
+          "the document holds no spreadsheet"},
+         {"NoSheets", test::odsPackage(test::odsContentXml("")), "the workbook has no sheets"}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OdsRefusal, ::testing::ValuesIn(odsRefusals()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(OdsLimits, ThePackageLimitsHold) {
     test::TempDir dir;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "spreadsheet/package_fixtures.h"
 #include "spreadsheet/workbook_file.h"
 #include "spreadsheet/workbook_import.h"
 #include "test_config.h"
@@ -21,11 +22,7 @@ namespace fs = std::filesystem;
 // The same content, written with the program's own .xlsx writer.
 fs::path writtenHere(const fs::path& folder) {
     Workbook book;
-    setCellText(book.addSheet("Notes"), 1, 1, "not the active sheet");
-    Worksheet& sheet = book.addSheet("Analyses");
-    book.activeSheet = 1;
-    setCellText(sheet, 1, 1, "Row No");
-    setCellText(sheet, 1, 2, "Sample No [Oxyspinel]");
+    Worksheet& sheet = test::addAnalysesSheet(book);
     setCellText(sheet, 1, 5, "Al2O3");
     setCellNumber(sheet, 2, 1, 1);
     setCellText(sheet, 2, 2, "Chr 1");

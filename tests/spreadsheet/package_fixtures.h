@@ -11,10 +11,24 @@
 #include <vector>
 
 #include "spreadsheet/workbook.h"
+#include "spreadsheet/workbook_file.h"
+#include "test_support.h"
 
 namespace qarv::test {
 
 using PackageParts = std::vector<std::pair<std::string, std::string>>;
+
+// A workbook laid out as the fixture workbooks are: a "Notes" sheet, then
+// the active "Analyses" sheet headed "Row No" and "Sample No [Oxyspinel]",
+// which is returned for the test to fill.
+inline Worksheet& addAnalysesSheet(Workbook& book) {
+    setCellText(book.addSheet("Notes"), 1, 1, "not the active sheet");
+    Worksheet& sheet = book.addSheet("Analyses");
+    book.activeSheet = 1;
+    setCellText(sheet, 1, 1, "Row No");
+    setCellText(sheet, 1, 2, "Sample No [Oxyspinel]");
+    return sheet;
+}
 
 // Writes the parts as a deflated zip; false if minizip fails.
 inline bool writeZip(const std::filesystem::path& path, const PackageParts& parts) {
@@ -154,6 +168,12 @@ inline PackageParts odsPackage(const std::string& content, const std::string& se
     return parts;
 }
 
+// A package a reader refuses, and what the refusal says.
+struct RefusedPackage : NamedCase {
+    PackageParts parts;
+    const char* says;
+};
+
 // A password-protected package: its manifest gives the content's encryption
 // data, and the content is no XML.
 inline PackageParts encryptedOdsPackage() {
@@ -166,6 +186,16 @@ inline PackageParts encryptedOdsPackage() {
         "manifest:checksum=\"AAAA\"><manifest:algorithm manifest:algorithm-name=\"AES\"/>"
         "</manifest:encryption-data></manifest:file-entry></manifest:manifest>";
     return parts;
+}
+
+// OpenDocument packages refused for what they are whatever they hold: a
+// password-protected spreadsheet and a text document. The reader refuses
+// them, and every command reading a sheet says why.
+inline std::vector<RefusedPackage> odsRefusedForWhatTheyAre() {
+    return {{"Encrypted", encryptedOdsPackage(), kPasswordProtectedReason},
+            {"TextDocument",
+             odsPackage(odsContentXml(""), "", "application/vnd.oasis.opendocument.text"),
+             "this is an OpenDocument text document, not a spreadsheet"}};
 }
 
 inline std::string xmlEscaped(const std::string& text) {

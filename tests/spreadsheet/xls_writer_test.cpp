@@ -13,12 +13,6 @@
 namespace qarv {
 namespace {
 
-std::size_t entriesIn(const std::filesystem::path& folder) {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
-    return n;
-}
-
 void expectSameCells(const Worksheet& want, const Worksheet& got) {
     EXPECT_EQ(got.cells.size(), want.cells.size()) << want.name;
     for (const auto& [at, cell] : want.cells) {
@@ -57,7 +51,7 @@ TEST(XlsWriter, TextNumbersAndSheetsReadBackAsWritten) {
     const auto path = dir.path() / "DuVaruri.xls";
     std::string message;
     ASSERT_EQ(writeXlsFile(book, path, &message), err::kNone) << message;
-    EXPECT_EQ(entriesIn(dir.path()), 1u) << "no temporary file is left behind";
+    EXPECT_EQ(test::entriesIn(dir.path()), 1u) << "no temporary file is left behind";
     ASSERT_EQ(workbookFileKind(path), WorkbookFileKind::Xls);
 
     const WorkbookReadResult read = readWorkbookFile(path);
@@ -159,7 +153,8 @@ TEST(XlsWriter, FailuresLeaveTheTargetAsItWas) {
         EXPECT_EQ(writeXlsFile(book, dir.path() / c.target, &message), c.error) << c.what;
         EXPECT_FALSE(message.empty()) << c.what;
         EXPECT_EQ(test::readFile(target), "previous content") << c.what;
-        EXPECT_EQ(entriesIn(dir.path()), 2u) << c.what << ": only the target and the folder remain";
+        EXPECT_EQ(test::entriesIn(dir.path()), 2u)
+            << c.what << ": only the target and the folder remain";
     }
 }
 

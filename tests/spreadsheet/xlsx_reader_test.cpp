@@ -16,16 +16,11 @@ namespace {
 
 using Expected = std::vector<std::pair<std::string, std::string>>;  // reference, text
 
-struct SheetXmlCase {
-    const char* name;
+struct SheetXmlCase : qarv::test::NamedCase {
     std::string rows;           // the sheetData content
     std::string sharedStrings;  // the <si> items, none when empty
     Expected cells;             // "" expects an empty cell
 };
-
-void PrintTo(const SheetXmlCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class XlsxSheetXml : public ::testing::TestWithParam<SheetXmlCase> {};
 
@@ -203,16 +198,11 @@ TEST(XlsxLimits, OversizedPartIsRefusedAndExtraCellsIgnored) {
 }
 
 // Files that are not readable workbooks: each gives its error number.
-struct BadFileCase {
-    const char* name;
+struct BadFileCase : qarv::test::NamedCase {
     int error;
     // Makes the file (or not) at the path inside a fresh folder.
     void (*make)(const std::filesystem::path& path);
 };
-
-void PrintTo(const BadFileCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 std::string validPackageBytes(const std::filesystem::path& scratch) {
     std::string rows;

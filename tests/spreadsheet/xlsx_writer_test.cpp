@@ -12,12 +12,6 @@
 namespace qarv {
 namespace {
 
-std::size_t entriesIn(const std::filesystem::path& folder) {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
-    return n;
-}
-
 TEST(XlsxRoundTrip, TextAndNumbersReadBackAsWritten) {
     Workbook book;
     book.addSheet("Results");
@@ -39,7 +33,7 @@ TEST(XlsxRoundTrip, TextAndNumbersReadBackAsWritten) {
     const auto path = dir.path() / "Output.xlsx";
     std::string message;
     ASSERT_EQ(writeXlsxFile(book, path, &message), err::kNone) << message;
-    EXPECT_EQ(entriesIn(dir.path()), 1u) << "no temporary file is left behind";
+    EXPECT_EQ(test::entriesIn(dir.path()), 1u) << "no temporary file is left behind";
 
     const WorkbookReadResult read = readWorkbookFile(path);
     ASSERT_TRUE(read.ok()) << read.message;
@@ -134,7 +128,7 @@ TEST(SaveWorkbookAs, FailuresLeaveTheTargetAsItWas) {
     EXPECT_NE(writeXlsxFile(book->book, target, &message), err::kNone);
     EXPECT_FALSE(message.empty());
     EXPECT_EQ(test::readFile(target), "previous content");
-    EXPECT_EQ(entriesIn(dir.path()), 2u) << "only the target and the folder remain";
+    EXPECT_EQ(test::entriesIn(dir.path()), 2u) << "only the target and the folder remain";
 }
 
 TEST(SaveWorkbookAs, FolderWithoutWriteRightsGivesNoAccess) {
@@ -152,7 +146,7 @@ TEST(SaveWorkbookAs, FolderWithoutWriteRightsGivesNoAccess) {
         EXPECT_EQ(fault.hits(), 1);
     }
     EXPECT_NE(message.find(dir.path().string()), std::string::npos) << message;
-    EXPECT_EQ(entriesIn(dir.path()), 0u);
+    EXPECT_EQ(test::entriesIn(dir.path()), 0u);
 }
 
 TEST(Application, HandlesThatAreAbsentGiveObjectRequired) {

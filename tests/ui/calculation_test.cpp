@@ -14,36 +14,16 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::cellText;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
 namespace fs = std::filesystem;
 
 namespace {
 
-const QString kExample = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
 // The example's oxide analyses stand in sheet rows 1 to 12.
 constexpr int kExampleRows = 12;
 
 // The names of the 57 diagram data files, as the golden output lists them.
 std::set<std::string> expectedDataFiles() {
-    std::set<std::string> names;
-    for (const auto& entry :
-         fs::directory_iterator(fs::path(QARVELION_TEST_DATA_DIR) / "golden/sheet-101/expected")) {
-        if (entry.path().extension() == ".dat") names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-std::set<std::string> dataFilesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".dat") names.insert(entry.path().filename().string());
-    }
-    return names;
+    return namesIn(fs::path(QARVELION_TEST_DATA_DIR) / "golden/sheet-101/expected", ".dat");
 }
 
 }  // namespace
@@ -52,9 +32,6 @@ class CalculationTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
-    void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
-
     void runAfterOpenFile();
     void theMenuItemLeavesTheCheckMarkAsItIs();
     void theMenuItemAsksAgainUntilAFileIsOpened();
@@ -70,8 +47,7 @@ class CalculationTest : public qarv::test::DataEntryWindowTest {
 
   private:
     void openExample() {
-        desk_->dialogs.answers.push_back(kExample);
-        window_->menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+        openFile(*desk_, *window_, kExample);
         QCOMPARE(window_->screenTitle(), QStringLiteral("Data Entry Screen"));
         desk_->dialogs.calls.clear();
     }
@@ -111,7 +87,7 @@ void CalculationTest::runAfterOpenFile() {
     QCOMPARE(results->tableModel()->rowCount(), 1 + kExampleRows);
 
     // Every run writes the 57 diagram data files into the working folder.
-    QCOMPARE(dataFilesIn(folder_->path()), expectedDataFiles());
+    QCOMPARE(namesIn(folder_->path(), ".dat"), expectedDataFiles());
     // The data-entry side is as the run found it.
     QCOMPARE(window_->filePanelText(), kExample);
     QVERIFY(window_->menuAction(QStringLiteral("mnuOpen"))->isChecked());
@@ -196,7 +172,7 @@ void CalculationTest::runWithTheDialogCancelledStillCalculates() {
     QVERIFY(results->table().rowCount() > 2);  // the run went on over the sheet
     QCOMPARE(results->statusPanelText(1), QString());
     QCOMPARE(results->statusPanelText(4), QStringLiteral("Droop (1987)"));
-    QCOMPARE(dataFilesIn(folder_->path()), expectedDataFiles());
+    QCOMPARE(namesIn(folder_->path(), ".dat"), expectedDataFiles());
     QVERIFY(desk_->messages.shown.empty());  // a cancel leaves no error to show
 }
 
@@ -219,7 +195,7 @@ void CalculationTest::secondRunAppendsBelowTheFirst() {
         }
     }
     QCOMPARE(results->tableModel()->rowCount(), 1 + 2 * kExampleRows);
-    QCOMPARE(dataFilesIn(folder_->path()), expectedDataFiles());
+    QCOMPARE(namesIn(folder_->path(), ".dat"), expectedDataFiles());
 }
 
 void CalculationTest::runCalculatesTheSheetAsEdited() {

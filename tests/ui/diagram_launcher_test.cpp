@@ -19,12 +19,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-using qarv::test::TempDir;
-
 namespace {
 
 QString qs(std::string_view s) {
@@ -62,17 +56,13 @@ class DiagramLauncherTest : public qarv::test::DataEntryWindowTest {
 
   private slots:
     void init() {
-        application_ = std::make_unique<TempDir>();
+        makeApplicationFolder();
         QDir().mkpath(templatesFolder());
-        openWindow(QString::fromStdString(application_->path().string()));
+        openWindow(applicationFolder());
         // No calculation has run: the window comes from Display Next Screen.
         window_->pressToolbarButton(22);
         results_ = window_->resultsWindow();
         QVERIFY(results_);
-    }
-    void cleanup() {
-        closeWindow();
-        application_.reset();
     }
 
     void everyGraphItemStartsTheViewerOnItsTemplate();
@@ -90,9 +80,7 @@ class DiagramLauncherTest : public qarv::test::DataEntryWindowTest {
     QString viewer() const {
         return desk_->context.applicationFolder + QStringLiteral("/qarvelion-grapher");
     }
-    QString templatesFolder() const {
-        return QString::fromStdString(application_->path().string()) + QStringLiteral("/templates");
-    }
+    QString templatesFolder() const { return applicationFolder() + QStringLiteral("/templates"); }
     // The one start the command made: the viewer, on `templatePath`, in the
     // working folder.
     void verifyViewerStartedOn(const QString& templatePath) {
@@ -102,7 +90,6 @@ class DiagramLauncherTest : public qarv::test::DataEntryWindowTest {
         QCOMPARE(desk_->programs.started[0].workingFolder, QDir::currentPath());
     }
 
-    std::unique_ptr<TempDir> application_;
     ResultsWindow* results_ = nullptr;
 };
 

@@ -13,12 +13,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::cellText;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
 namespace {
 
 // Rows 1 to 12, columns 1 to 8 of the sheet hold "r.c"; everything else is
@@ -28,10 +22,6 @@ constexpr int kFilledColumns = 8;
 
 QString pattern(int r, int c) {
     return QStringLiteral("%1.%2").arg(r).arg(c);
-}
-
-QPoint centreOf(GridView* view, CellPos cell) {
-    return view->visualRect(view->gridModel()->indexOf(cell)).center();
 }
 
 // A click on one cell, then a Shift+click on the other: the user's way of
@@ -60,19 +50,15 @@ class EditCommandsTest : public qarv::test::DataEntryWindowTest {
 
   private slots:
     void init() {
-        openWindow();
-        window_->resize(1100, 700);
-        window_->newFile();
+        openWindowOnNewFile({1100, 700});
         AnalysisSheet& sheet = window_->sheet();
         for (int r = 1; r <= kFilledRows; ++r) {
             for (int c = 1; c <= kFilledColumns; ++c)
                 sheet.setText(r, c, pattern(r, c).toStdString());
         }
         window_->sheetModel()->regionChanged({1, 1, kFilledRows, kFilledColumns});
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QVERIFY(showWindow());
     }
-    void cleanup() { closeWindow(); }
 
     void copyCutDeleteOverASelection_data();
     void copyCutDeleteOverASelection();

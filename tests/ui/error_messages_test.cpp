@@ -16,26 +16,14 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
 class ErrorMessagesTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
     void init() {
-        // An application folder with a help file.
-        application_ = std::make_unique<qarv::test::TempDir>();
-        qarv::test::writeFile(application_->path() / "qarvelion.chm", "help");
-        openWindow(QString::fromStdString(application_->path().string()));
+        openWindowWithHelpFile();
         window_->newFile();
         results_ = window_->ensureResultsWindow();
-    }
-    void cleanup() {
-        closeWindow();
-        application_.reset();
     }
 
     void messageForThePendingError_data();
@@ -51,7 +39,6 @@ class ErrorMessagesTest : public qarv::test::DataEntryWindowTest {
     void aboutWindowEmailAndCitation();
 
   private:
-    std::unique_ptr<qarv::test::TempDir> application_;
     ResultsWindow* results_ = nullptr;
 };
 

@@ -12,15 +12,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::cellText;
-using qarv::test::dorBytes;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-using qarv::test::readFile;
-using qarv::test::writeFile;
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,9 +40,6 @@ class FileCommandsTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
-    void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
-
     void newFileWritesTheEmptyTemplate();
     void newFileEmptiesWhatCloseKept();
     void openFileLoadsTheSheet();

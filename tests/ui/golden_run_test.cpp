@@ -13,11 +13,7 @@
 #include "ui/results_window.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
-
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
+#include "window_test_base.h"
 
 namespace fs = std::filesystem;
 
@@ -60,8 +56,7 @@ void GoldenRunTest::goldenSheet() {
     InTempFolder folder;
     FakeDesktop desk;
     DataEntryWindow window(desk.context);
-    desk.dialogs.answers.push_back(QString::fromStdString((dir / "input.dor").string()));
-    window.menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(desk, window, QString::fromStdString((dir / "input.dor").string()));
     window.pressToolbarButton(13);  // Calculate: "Open File to Calculate"
     QVERIFY(desk.messages.shown.empty());
     QCOMPARE(desk.dialogs.calls.size(), std::size_t{1});

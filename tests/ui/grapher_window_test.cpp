@@ -35,6 +35,13 @@ void writeTemplateFor(const std::filesystem::path& folder, std::string_view temp
     }
 }
 
+// The Mg/(Mg+Fe2+) - Cr/(Cr+Al) diagram in a folder, its data file holding
+// these lines after the header.
+void writeMgCrDiagram(const std::filesystem::path& folder, const std::string& lines) {
+    writeTemplateFor(folder, "MgFeCrAl100_1.grf");
+    test::writeFile(folder / "MgFeCrAl100.dat", std::string(kHeader) + lines);
+}
+
 // Stevens' Fe3+ - Cr - Al triangle in a folder, its data file holding these
 // lines after the header.
 void writeStevensDiagram(const std::filesystem::path& folder, const std::string& lines) {
@@ -56,9 +63,7 @@ class GrapherWindowTest : public QObject {
   private slots:
     void drawsPointsNamesThemOnHoverAndReloads() {
         test::TempDir work;
-        writeTemplateFor(work.path(), "MgFeCrAl100_1.grf");
-        test::writeFile(work.path() / "MgFeCrAl100.dat",
-                        std::string(kHeader) + "CHR 01 core   42,5          77,6\r\n");
+        writeMgCrDiagram(work.path(), "CHR 01 core   42,5          77,6\r\n");
         FakeDesktop desk;
         grapher::GrapherWindow window(work.path() / "MgFeCrAl100_1.grf", work.path(),
                                       desk.context.platform);
@@ -237,9 +242,7 @@ class GrapherWindowTest : public QObject {
     // not only in the status bar.
     void saysWhichFieldsItDoesNotDraw() {
         test::TempDir work;
-        writeTemplateFor(work.path(), "MgFeCrAl100_1.grf");
-        test::writeFile(work.path() / "MgFeCrAl100.dat",
-                        std::string(kHeader) + "CHR 01 core   42,5          77,6\r\n");
+        writeMgCrDiagram(work.path(), "CHR 01 core   42,5          77,6\r\n");
         FakeDesktop desk;
         grapher::GrapherWindow window(work.path() / "MgFeCrAl100_1.grf", work.path(),
                                       desk.context.platform);

@@ -13,24 +13,10 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
-namespace {
-
-const QString kExample = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
-
-}  // namespace
-
 class GridModelsTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
-    void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
-
     void sheetModelThroughTheEditingCommands();
     void resultsModelAcrossRunsThatAppendRows();
 
@@ -82,8 +68,7 @@ void GridModelsTest::resultsModelAcrossRunsThatAppendRows() {
     QCOMPARE(model->rowCount(), 1);  // the titles row; row 0 is the header
     QCOMPARE(model->columnCount(), 170);
 
-    desk_->dialogs.answers.push_back(kExample);
-    window_->menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(*desk_, *window_, kExample);
     window_->pressToolbarButton(13);
     const int afterOne = model->rowCount();
     QVERIFY(afterOne > 1);

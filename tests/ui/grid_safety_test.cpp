@@ -17,11 +17,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
 namespace {
 
 // Rows 1 to 8 hold analyses of distinct values, so that a value written into
@@ -32,10 +27,6 @@ void fillAnalyses(AnalysisSheet& sheet) {
         for (int c = 2; c <= 12; ++c)
             sheet.setText(r, c, std::to_string(r) + "." + std::to_string(c));
     }
-}
-
-QPoint centreOf(GridView* view, CellPos cell) {
-    return view->visualRect(view->gridModel()->indexOf(cell)).center();
 }
 
 // A drag as the user makes it: press, moves through the cells on the way,
@@ -56,15 +47,11 @@ class GridSafetyTest : public qarv::test::DataEntryWindowTest {
 
   private slots:
     void init() {
-        openWindow();
-        window_->resize(1100, 700);
-        window_->newFile();
+        openWindowOnNewFile({1100, 700});
         fillAnalyses(window_->sheet());
         window_->sheetModel()->gridReset();
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QVERIFY(showWindow());
     }
-    void cleanup() { closeWindow(); }
 
     void selectingNeverWrites_data();
     void selectingNeverWrites();

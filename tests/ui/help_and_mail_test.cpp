@@ -17,12 +17,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-using qarv::test::TempDir;
-
 namespace {
 
 // The places help can be, in an installation or a build tree: the

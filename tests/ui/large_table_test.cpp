@@ -16,18 +16,12 @@
 #include "ui/results_window.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
-
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-using qarv::test::readFile;
+#include "window_test_base.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const QString kExample = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
 constexpr int kEarlierRows = 30000;
 
 // Rows of a block text are separated by carriage returns.
@@ -37,7 +31,7 @@ std::size_t lineCount(const std::string& text) {
 
 }  // namespace
 
-class LargeTableTest : public QObject {
+class LargeTableTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
@@ -45,13 +39,9 @@ class LargeTableTest : public QObject {
 };
 
 void LargeTableTest::runsAppendBelowTensOfThousandsOfRows() {
-    InTempFolder folder;
-    FakeDesktop desk;
-    DataEntryWindow window(desk.context);
-    desk.dialogs.answers.push_back(kExample);
-    window.menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(*desk_, *window_, kExample);
     // The example's analyses repeated down all 200 data rows.
-    AnalysisSheet& sheet = window.sheet();
+    AnalysisSheet& sheet = window_->sheet();
     int analysed = 0;
     while (analysed < kLastDataRow && readNumber(sheet.text(analysed + 1, kAl2O3Column)) > 0)
         ++analysed;
@@ -61,8 +51,8 @@ void LargeTableTest::runsAppendBelowTensOfThousandsOfRows() {
             sheet.setText(r, c, sheet.text((r - 1) % analysed + 1, c));
     }
 
-    window.menuAction(QStringLiteral("mnuOpen"))->trigger();
-    ResultsWindow* results = window.resultsWindow();
+    window_->menuAction(QStringLiteral("mnuOpen"))->trigger();
+    ResultsWindow* results = window_->resultsWindow();
     QVERIFY(results);
     ResultsTable& table = results->table();
     QCOMPARE(table.rowCount(), kResultsHeadingRows + kLastDataRow);
@@ -73,14 +63,14 @@ void LargeTableTest::runsAppendBelowTensOfThousandsOfRows() {
             firstRun[r].push_back(table.text(kResultsHeadingRows + r, c));
         for (int c = 0; c < kFormattedCellCount; ++c) firstRunRows[r][c] = firstRun[r][c];
     }
-    const std::string firstDataFile = readFile(folder.path() / "MgFeCrAl100.dat");
+    const std::string firstDataFile = readFile(folder_->path() / "MgFeCrAl100.dat");
 
     // A long session's earlier rows, then three more runs through the menu.
     for (int i = 0; i < kEarlierRows; ++i) table.appendSampleRow(firstRunRows[i % kLastDataRow]);
     results->tableChanged();
     constexpr int kMoreRuns = 3;
     for (int run = 0; run < kMoreRuns; ++run)
-        window.menuAction(QStringLiteral("mnuOpen"))->trigger();
+        window_->menuAction(QStringLiteral("mnuOpen"))->trigger();
 
     const int before = kResultsHeadingRows + kLastDataRow + kEarlierRows;
     QCOMPARE(table.rowCount(), before + kMoreRuns * kLastDataRow);
@@ -99,9 +89,9 @@ void LargeTableTest::runsAppendBelowTensOfThousandsOfRows() {
             }
         }
     }
-    QVERIFY(desk.messages.shown.empty());
+    QVERIFY(desk_->messages.shown.empty());
     // The data files hold the last run only.
-    QCOMPARE(readFile(folder.path() / "MgFeCrAl100.dat"), firstDataFile);
+    QCOMPARE(readFile(folder_->path() / "MgFeCrAl100.dat"), firstDataFile);
 
     // Select All and Copy take every row of the grown table.
     results->selectAllCells();
@@ -112,9 +102,9 @@ void LargeTableTest::runsAppendBelowTensOfThousandsOfRows() {
     QItemSelectionModel* selection = results->tableView()->selectionModel();
     QVERIFY(selection->isSelected(
         results->tableModel()->index(results->tableModel()->rowCount() - 1, 1)));
-    desk.clipboard.content.clear();
+    desk_->clipboard.content.clear();
     results->copy();
-    const std::string copied = desk.clipboard.content.toStdString();
+    const std::string copied = desk_->clipboard.content.toStdString();
     QCOMPARE(lineCount(copied) + 1, static_cast<std::size_t>(table.rowCount()));
 }
 

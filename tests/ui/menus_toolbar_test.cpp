@@ -14,11 +14,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
 namespace {
 
 // The help file of the application folder, as effects() shows it.
@@ -82,16 +77,7 @@ class MenusToolbarTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
-    void init() {
-        // An application folder with a help file.
-        application_ = std::make_unique<qarv::test::TempDir>();
-        qarv::test::writeFile(application_->path() / "qarvelion.chm", "help");
-        openWindow(QString::fromStdString(application_->path().string()));
-    }
-    void cleanup() {
-        closeWindow();
-        application_.reset();
-    }
+    void init() { openWindowWithHelpFile(); }
 
     void windowCaptions();
     void dataEntryMenuTree();
@@ -108,9 +94,6 @@ class MenusToolbarTest : public qarv::test::DataEntryWindowTest {
     void aboutAndHelpMenuTitlesRunTheirCommands();
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
-
-  private:
-    std::unique_ptr<qarv::test::TempDir> application_;
 };
 
 void MenusToolbarTest::windowCaptions() {
@@ -368,11 +351,9 @@ void MenusToolbarTest::faceStates() {
         if (step == QLatin1String("new")) {
             window_->menuAction(QStringLiteral("mnuNewFile"))->trigger();
         } else if (step == QLatin1String("open file")) {
-            desk_->dialogs.answers.push_back(file);
-            window_->menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+            openFile(*desk_, *window_, file);
         } else if (step == QLatin1String("open missing")) {
-            desk_->dialogs.answers.push_back(missing);
-            window_->menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+            openFile(*desk_, *window_, missing);
         } else if (step == QLatin1String("open cancel")) {
             window_->menuAction(QStringLiteral("mnuOpenFile"))->trigger();
         } else if (step == QLatin1String("close")) {

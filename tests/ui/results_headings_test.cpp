@@ -21,16 +21,10 @@
 #include "ui/results_window.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
-
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-using qarv::test::TempDir;
+#include "window_test_base.h"
 
 namespace {
 
-const QString kExample = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
 constexpr int kRuns = 4;  // the example's twelve rows, four times over
 
 // A session as a user has it: the example opened, calculated a few times,

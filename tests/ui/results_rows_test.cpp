@@ -24,16 +24,11 @@
 #include "ui/sheet_style.h"
 #include "ui/text_grid_model.h"
 #include "ui_fakes.h"
-
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-using qarv::test::readFile;
+#include "window_test_base.h"
 
 namespace fs = std::filesystem;
 
-class ResultsRowsTest : public QObject {
+class ResultsRowsTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
@@ -44,7 +39,7 @@ class ResultsRowsTest : public QObject {
 
 void ResultsRowsTest::rowsShowWhatTheRunWorkedOut_data() {
     QTest::addColumn<QString>("sheet");
-    QTest::newRow("the example") << QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
+    QTest::newRow("the example") << kExample;
     QTest::newRow("all three blocks")
         << QStringLiteral(QARVELION_TEST_DATA_DIR "/golden/sheet-101/input.dor");
     QTest::newRow("oxides, then sulfides and negative Al2O3")
@@ -53,26 +48,22 @@ void ResultsRowsTest::rowsShowWhatTheRunWorkedOut_data() {
 
 void ResultsRowsTest::rowsShowWhatTheRunWorkedOut() {
     QFETCH(QString, sheet);
-    InTempFolder folder;
-    FakeDesktop desk;
-    DataEntryWindow window(desk.context);
-    desk.dialogs.answers.push_back(sheet);
-    window.menuAction(QStringLiteral("mnuOpenFile"))->trigger();
-    window.pressToolbarButton(13);  // Calculate
-    ResultsWindow* results = window.resultsWindow();
+    openFile(*desk_, *window_, sheet);
+    window_->pressToolbarButton(13);  // Calculate
+    ResultsWindow* results = window_->resultsWindow();
     QVERIFY(results);
     ResultsTable& table = results->table();
     const int rows = table.rowCount() - kResultsHeadingRows;
     QVERIFY(rows > 0);
     results->show();
     QCoreApplication::processEvents();
-    window.pressToolbarButton(13);  // the same sheet again, appended below
+    window_->pressToolbarButton(13);  // the same sheet again, appended below
     QCOMPARE(table.rowCount(), kResultsHeadingRows + 2 * rows);
 
     // What the run works out for each sheet row, worked out here directly.
-    const AnalysisSheet& input = window.sheet();
+    const AnalysisSheet& input = window_->sheet();
     const NumberFormatSettings settings = regionalNumberSettings();
-    const fs::path expectedTidy = folder.path() / "expected.csv";
+    const fs::path expectedTidy = folder_->path() / "expected.csv";
     TidyFileWriter writer;
     QVERIFY(writer.open(expectedTidy, TidyFileKind::Csv));
     TextGridModel* model = results->tableModel();
@@ -113,12 +104,12 @@ void ResultsRowsTest::rowsShowWhatTheRunWorkedOut() {
     results->tableChanged();
     for (int r = kResultsHeadingRows; r < table.rowCount(); ++r) QVERIFY(table.rowPacked(r));
 
-    const QString saved = QString::fromStdString((folder.path() / "saved.csv").string());
-    desk.dialogs.answers.push_back(saved);
+    const QString saved = QString::fromStdString((folder_->path() / "saved.csv").string());
+    desk_->dialogs.answers.push_back(saved);
     results->menuAction(QStringLiteral("mnuSaveTidy"))->trigger();
-    QVERIFY2(desk.messages.shown.empty(),
-             qPrintable(desk.messages.texts().join(QLatin1Char('\n'))));
-    QCOMPARE(readFile(folder.path() / "saved.csv"), readFile(expectedTidy));
+    QVERIFY2(desk_->messages.shown.empty(),
+             qPrintable(desk_->messages.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(readFile(folder_->path() / "saved.csv"), readFile(expectedTidy));
 }
 
 // Edit > Name Confidence over the example and a borderline chromite: worked out on worker threads
@@ -127,15 +118,10 @@ void ResultsRowsTest::rowsShowWhatTheRunWorkedOut() {
 // same default errors, draws and seed), marked below 95 %, the species the
 // draws reach on hover; a row without an oxyspinel analysis is not listed.
 void ResultsRowsTest::nameConfidenceIsWhatBatchUncertaintyWrites() {
-    const QString example = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
-    InTempFolder folder;
-    FakeDesktop desk;
-    DataEntryWindow window(desk.context);
-    desk.dialogs.answers.push_back(example);
-    window.menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(*desk_, *window_, kExample);
     // Below the example's rows, a chromite with about as much Mg as Fe2+,
     // whose name turns with the errors, and a row without any oxide.
-    AnalysisSheet& sheet = window.sheet();
+    AnalysisSheet& sheet = window_->sheet();
     const int extra = lastRowToProcess(sheet) + 1;
     for (int c = kOxySampleColumn; c <= kLastDataColumn; ++c)
         sheet.setText(extra, c, sheet.text(1, c));
@@ -144,10 +130,10 @@ void ResultsRowsTest::nameConfidenceIsWhatBatchUncertaintyWrites() {
     sheet.setText(extra, kOxyFirstValueColumn + MgO, "9.9");
     sheet.setText(extra + 1, kThioSampleColumn, "S-only");
     sheet.setText(extra + 1, kThioFirstValueColumn, "30");
-    const fs::path input = folder.path() / "sheet.dor";
+    const fs::path input = folder_->path() / "sheet.dor";
     QVERIFY(writeAnalysisFile(input, sheet));
-    window.pressToolbarButton(13);  // Calculate
-    ResultsWindow* results = window.resultsWindow();
+    window_->pressToolbarButton(13);  // Calculate
+    ResultsWindow* results = window_->resultsWindow();
     QVERIFY(results);
     QVERIFY(results->confidencePanel()->isHidden());
 
@@ -157,10 +143,10 @@ void ResultsRowsTest::nameConfidenceIsWhatBatchUncertaintyWrites() {
     QTRY_VERIFY_WITH_TIMEOUT(!results->nameConfidenceRunning(), 120000);
     QVERIFY(results->progressBar()->isHidden());
     QVERIFY(!results->confidencePanel()->isHidden());
-    QVERIFY(desk.messages.shown.empty());
+    QVERIFY(desk_->messages.shown.empty());
 
     QProcess cli;
-    const QString out = QString::fromStdString((folder.path() / "cli").string());
+    const QString out = QString::fromStdString((folder_->path() / "cli").string());
     cli.start(QStringLiteral(QARVELION_BIN_DIR "/qarvelion-cli"),
               {QStringLiteral("batch"), QString::fromStdString(input.string()),
                QStringLiteral("--out"), out, QStringLiteral("--uncertainty")});
@@ -168,7 +154,7 @@ void ResultsRowsTest::nameConfidenceIsWhatBatchUncertaintyWrites() {
     QCOMPARE(cli.exitCode(), 0);
     // row -> (name_confidence, species_shares)
     std::map<int, std::pair<double, std::string>> expected;
-    std::istringstream lines(readFile(folder.path() / "cli" / "uncertainty.tsv"));
+    std::istringstream lines(readFile(folder_->path() / "cli" / "uncertainty.tsv"));
     std::string line;
     std::getline(lines, line);  // the header
     while (std::getline(lines, line)) {

@@ -19,24 +19,11 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InjectedWriteFault;
-using qarv::test::InTempFolder;
-using qarv::test::readFile;
-using qarv::test::writeFile;
-
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kOldFile = "\"old analysis\tkept\"\r\n";
-
-std::size_t entriesIn(const fs::path& folder) {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(folder), fs::directory_iterator{}));
-}
 
 // A tmpfs of a few pages mounted for the test's lifetime, or the reason why
 // none could be (not root, no mount rights in this container).
@@ -83,11 +70,9 @@ class SaveFailureTest : public qarv::test::DataEntryWindowTest {
 
   private slots:
     void init() {
-        openWindow();
-        window_->newFile();
+        openWindowOnNewFile();
         window_->sheet().setText(1, 1, "new analysis");
     }
-    void cleanup() { closeWindow(); }
 
     void failedSaveAsKeepsTheOldFileAndSaysWhy_data();
     void failedSaveAsKeepsTheOldFileAndSaysWhy();

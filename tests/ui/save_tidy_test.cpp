@@ -11,22 +11,15 @@
 #include "ui/data_entry_window.h"
 #include "ui/results_window.h"
 #include "ui_fakes.h"
-
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
+#include "window_test_base.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const QString kExample = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
-
 // Opens the sheet and calculates it into the results window.
 ResultsWindow* calculate(FakeDesktop& desk, DataEntryWindow& window, const QString& sheet) {
-    desk.dialogs.answers.push_back(sheet);
-    window.menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(desk, window, sheet);
     window.pressToolbarButton(13);  // Calculate
     return window.resultsWindow();
 }

@@ -22,15 +22,9 @@
 #include "ui/results_headings.h"
 #include "ui/results_window.h"
 #include "ui_fakes.h"
-
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
+#include "window_test_base.h"
 
 namespace {
-
-const QString kExample = QStringLiteral(QARVELION_EXAMPLES_DIR "/example.dor");
 
 // Text this far from its background reads (the ratio asked of body text).
 constexpr double kReadable = 4.5;

@@ -12,12 +12,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::cellText;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-
 namespace {
 
 QString cellText(const TextGrid& grid, CellPos cell) {
@@ -48,11 +42,7 @@ class TypingTest : public qarv::test::DataEntryWindowTest {
     Q_OBJECT
 
   private slots:
-    void init() {
-        openWindow();
-        window_->newFile();
-    }
-    void cleanup() { closeWindow(); }
+    void init() { openWindowOnNewFile(); }
 
     void charactersAreAppendedToTheCurrentCell_data();
     void charactersAreAppendedToTheCurrentCell();

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sheet/text_grid.h"
@@ -26,6 +27,16 @@
 #include "ui/platform.h"
 
 namespace qarv::test {
+
+// The next scripted answer, taken off the script; `whenUsedUp` once the
+// script is used up.
+template <typename Answer>
+Answer nextAnswer(std::deque<Answer>& script, Answer whenUsedUp) {
+    if (script.empty()) return whenUsedUp;
+    Answer answer = std::move(script.front());
+    script.pop_front();
+    return answer;
+}
 
 struct DialogCall {
     bool save = false;
@@ -53,10 +64,7 @@ class FakeDialogs : public ui::FileDialogs {
     QString answer(bool save, const QString& filter, const QString& proposed) {
         calls.push_back({save, filter, proposed});
         if (whileShown) whileShown();
-        if (answers.empty()) return {};
-        QString path = answers.front();
-        answers.pop_front();
-        return path;
+        return nextAnswer(answers, QString());
     }
 };
 
@@ -157,17 +165,11 @@ class FakeMessages : public ui::MessageBoxes {
     }
     ui::SaveChoice askSaveChanges(QWidget*, const QString& title, const QString& text) override {
         asked.push_back({title, text});
-        if (saveAnswers.empty()) return ui::SaveChoice::Discard;
-        const ui::SaveChoice answer = saveAnswers.front();
-        saveAnswers.pop_front();
-        return answer;
+        return nextAnswer(saveAnswers, ui::SaveChoice::Discard);
     }
     bool confirm(QWidget*, const QString& title, const QString& text) override {
         asked.push_back({title, text});
-        if (confirmAnswers.empty()) return true;
-        const bool answer = confirmAnswers.front();
-        confirmAnswers.pop_front();
-        return answer;
+        return nextAnswer(confirmAnswers, true);
     }
     // Text questions: what was asked (the label as text) and the answers in
     // turn; a null text, or none left, is Cancel.
@@ -176,9 +178,7 @@ class FakeMessages : public ui::MessageBoxes {
     std::optional<QString> askText(QWidget*, const QString& title, const QString& label,
                                    const QString&) override {
         textAsked.push_back({title, label});
-        if (textAnswers.empty()) return std::nullopt;
-        const QString answer = textAnswers.front();
-        textAnswers.pop_front();
+        const QString answer = nextAnswer(textAnswers, QString());
         if (answer.isNull()) return std::nullopt;
         return answer;
     }

@@ -14,14 +14,6 @@
 #include "ui_fakes.h"
 #include "window_test_base.h"
 
-using namespace qarv;
-using namespace qarv::ui;
-using qarv::test::dorBytes;
-using qarv::test::FakeDesktop;
-using qarv::test::InTempFolder;
-using qarv::test::readFile;
-using qarv::test::writeFile;
-
 Q_DECLARE_METATYPE(qarv::ui::SaveChoice)
 
 class UnsavedWorkTest : public qarv::test::DataEntryWindowTest {
@@ -30,10 +22,8 @@ class UnsavedWorkTest : public qarv::test::DataEntryWindowTest {
   private slots:
     void init() {
         openWindow();
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QVERIFY(showWindow());
     }
-    void cleanup() { closeWindow(); }
 
     void everyCommandThatLeavesTheSheetAsks_data();
     void everyCommandThatLeavesTheSheetAsks();
@@ -147,8 +137,7 @@ void UnsavedWorkTest::everyCommandThatLeavesTheSheetAsks() {
 void UnsavedWorkTest::anUnchangedSheetAsksNothing() {
     const QString file = folder_->file(QStringLiteral("a.dor"));
     writeFile(file.toStdString(), dorBytes({{"S1", "1", "2"}}));
-    desk_->dialogs.answers.push_back(file);
-    window_->menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(*desk_, *window_, file);
     QVERIFY(!window_->isModified());
     for (const char* name : {"mnuClose", "mnuNewFile", "mnuClose", "mnuExit"})
         window_->menuAction(QString::fromLatin1(name))->trigger();
@@ -159,8 +148,7 @@ void UnsavedWorkTest::anUnchangedSheetAsksNothing() {
 void UnsavedWorkTest::theQuestionNamesTheFile() {
     const QString file = folder_->file(QStringLiteral("chromites.dor"));
     writeFile(file.toStdString(), dorBytes({{"S1", "1", "2"}}));
-    desk_->dialogs.answers.push_back(file);
-    window_->menuAction(QStringLiteral("mnuOpenFile"))->trigger();
+    openFile(*desk_, *window_, file);
     window_->sheetView()->typeCharacter(U'5');
     desk_->messages.saveAnswers.push_back(SaveChoice::Cancel);
     window_->menuAction(QStringLiteral("mnuNewFile"))->trigger();
