@@ -322,15 +322,34 @@ Box boxOf(const SceneText& t) {
     return {left, t.at.y - t.size * 0.6, left + w, t.at.y + t.size * 0.6};
 }
 
-// Field labels moved up or down by a line or a few where they would cover
-// another field label, a sample's name or a label of the axes; one that
-// finds no free place stays where its field puts it.
+// How much two boxes cover of each other (0 where they do not meet).
+double overlapArea(const Box& a, const Box& b) {
+    const double w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const double h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// Field labels moved where they would cover another field label, a sample's
+// name or point, or a label of the axes: to the nearest free place up to five
+// lines up or down and a label's width or so aside, inside the picture. Where
+// every such place is covered (a crowded corner), to the one covered least,
+// or the label stays where its field puts it if no place is better.
 void spreadFieldLabels(PlotScene& s) {
-    // Sample names, tick and apex labels stay; field labels keep off them.
+    // Sample names and points, tick and apex labels stay; field labels keep
+    // off them.
     std::vector<Box> taken;
     for (const SceneText& t : s.texts)
         if (t.role != TextRole::FieldLabel && t.role != TextRole::Message && t.angle == 0)
             taken.push_back(boxOf(t));
+    for (const SceneMarker& m : s.markers)
+        taken.push_back({m.at.x - kMarkerRadius, m.at.y - kMarkerRadius, m.at.x + kMarkerRadius,
+                         m.at.y + kMarkerRadius});
+    std::vector<Box> near;  // the taken boxes within a label's reach
+    const auto covered = [&near](const Box& b) {
+        double area = 0;
+        for (const Box& o : near) area += overlapArea(o, b);
+        return area;
+    };
     for (SceneText& t : s.texts) {
         if (t.role != TextRole::FieldLabel) continue;
         // Inside the picture first.
@@ -338,25 +357,32 @@ void spreadFieldLabels(PlotScene& s) {
         if (start.right > s.width - 2) t.at.x -= start.right - (s.width - 2);
         if (start.left < 2) t.at.x += 2 - start.left;
         const Box home = boxOf(t);
-        // The nearest free place of a few lines up or down, or half a label
-        // aside, that keeps the label inside the picture.
-        const double step = t.size * 1.25, aside = (home.right - home.left) * 0.6;
+        const double step = t.size * 1.25, width = home.right - home.left;
+        const Box reach{home.left - 1.2 * width, home.top - 5 * step, home.right + 1.2 * width,
+                        home.bottom + 5 * step};
+        near.clear();
+        for (const Box& o : taken)
+            if (o.meets(reach)) near.push_back(o);
         std::vector<ScenePoint> moves;
-        for (int k = -3; k <= 3; ++k)
-            for (double dx : {0.0, aside, -aside}) moves.push_back({dx, k * step});
+        for (int k = -5; k <= 5; ++k)
+            for (double dx : {0.0, 0.6, -0.6, 1.2, -1.2}) moves.push_back({dx * width, k * step});
         std::stable_sort(moves.begin(), moves.end(), [](const ScenePoint& a, const ScenePoint& b) {
             return std::hypot(a.x, a.y) < std::hypot(b.x, b.y);
         });
+        ScenePoint best{0, 0};
+        double least = covered(home);
         for (const ScenePoint& m : moves) {
+            if (least == 0) break;
             const Box b{home.left + m.x, home.top + m.y, home.right + m.x, home.bottom + m.y};
             if (b.left < 0 || b.right > s.width) continue;
-            if (std::none_of(taken.begin(), taken.end(),
-                             [&](const Box& o) { return o.meets(b); })) {
-                t.at.x += m.x;
-                t.at.y += m.y;
-                break;
+            const double area = covered(b);
+            if (area < least) {
+                least = area;
+                best = m;
             }
         }
+        t.at.x += best.x;
+        t.at.y += best.y;
         taken.push_back(boxOf(t));
     }
 }

@@ -237,6 +237,22 @@ TEST(FieldLabels, MoveOffEachOtherAndOffSampleNames) {
         EXPECT_GE(std::fabs(l->at.y - name->at.y), (l->size + name->size) / 2) << l->text;
 }
 
+TEST(FieldLabels, MoveOffPointsWherePlaceIsLeft) {
+    // A band of points across the whole diagram through the label's place
+    // (without names): the label moves above or below the band.
+    DiagramTemplate t = templateOf("MgFeCrAl100_1.grf");
+    t.panels[0].fieldSets = {setOf("Banded field", FieldOrigin::Published, true, false)};
+    std::vector<std::vector<double>> band;
+    for (double x = 0; x <= 100; x += 1)
+        for (double y : {24.0, 25.0, 26.0}) band.push_back({x, y});
+    const PlotScene s = buildPlotScene(t, dataOf(band, 2), {});
+    const SceneText* label = textWithRole(s, TextRole::FieldLabel, "Banded field");
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(s.markers.size(), band.size());
+    for (const SceneMarker& m : s.markers)
+        ASSERT_GE(std::fabs(label->at.y - m.at.y), label->size * 0.6 + kMarkerRadius);
+}
+
 TEST(Tooltips, NameTheQuantityAsPlottedAndAPointOnABoundary) {
     DiagramTemplate t = templateOf("MgFeCrAl100_1.grf");
     t.panels[0].fieldSets = {setOf("Square", FieldOrigin::Published, true, false)};

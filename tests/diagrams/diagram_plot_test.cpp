@@ -26,12 +26,6 @@ int countOf(const std::string& text, const std::string& part) {
     return n;
 }
 
-const SceneText* textWithRole(const PlotScene& s, TextRole role, const std::string& text) {
-    for (const SceneText& t : s.texts)
-        if (t.role == role && t.text == text) return &t;
-    return nullptr;
-}
-
 TEST(BinaryPlot, ACommaDecimalFileWithBlankNamesPlotsItsPointsWhereTheirValuesSay) {
     // MgFeCrAl100.dat as a run with "," as decimal character writes it.
     const NumberFormatSettings s{".", ","};

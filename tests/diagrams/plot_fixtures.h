@@ -9,6 +9,7 @@
 
 #include "diagrams/diagram_catalogue.h"
 #include "diagrams/diagram_data_reader.h"
+#include "diagrams/diagram_plot.h"
 
 namespace qarv {
 
@@ -24,6 +25,13 @@ inline DiagramData dataOf(const std::vector<std::vector<double>>& rows, std::siz
     int line = 2;
     for (const auto& r : rows) d.points.push_back({"S" + std::to_string(line - 1), r, line++});
     return d;
+}
+
+// The scene's text with that role and words, or nullptr.
+inline const SceneText* textWithRole(const PlotScene& s, TextRole role, const std::string& text) {
+    for (const SceneText& t : s.texts)
+        if (t.role == role && t.text == text) return &t;
+    return nullptr;
 }
 
 }  // namespace qarv
