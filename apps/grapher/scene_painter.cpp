@@ -63,10 +63,8 @@ QFont fontFor(const SceneText& t) {
     QFont font(QString::fromLatin1(kPictureFontFamily));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(std::max(1, static_cast<int>(t.size + 0.5)));
-    if (t.role == TextRole::Title || t.role == TextRole::ApexLabel ||
-        t.role == TextRole::PanelTitle)
-        font.setBold(true);
-    if (t.role == TextRole::Source) font.setItalic(true);
+    font.setBold(textFace(t.role) == TextFace::Bold);
+    font.setItalic(textFace(t.role) == TextFace::Italic);
     return font;
 }
 

@@ -19,15 +19,6 @@ constexpr std::array<std::string_view, kTextFaceCount> kFaceRules = {
     "font-weight:normal;font-style:normal", "font-weight:bold;font-style:normal",
     "font-weight:normal;font-style:italic"};
 
-bool sameFamily(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // The file of one face, or empty where the best match is another family or
 // another face.
 std::filesystem::path matchFace(const std::string& family, TextFace face) {
@@ -49,7 +40,9 @@ std::filesystem::path matchFace(const std::string& family, TextFace face) {
     bool familyFound = false;
     FcChar8* name = nullptr;
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        familyFound = familyFound || sameFamily(reinterpret_cast<const char*>(name), family);
+        familyFound =
+            familyFound ||
+            FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
     int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
     FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
     FcPatternGetInteger(match, FC_SLANT, 0, &slant);
