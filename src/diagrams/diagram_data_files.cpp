@@ -329,24 +329,35 @@ template void composeDiagramLines(DiagramLines&, const NumberFormatSettings&, co
 template void composeDiagramLines(DiagramLines&, const NumberFormatSettings&,
                                   const PackedSampleRow&, const RowResults&, const RowNumbers*);
 
-void writeDiagramLines(DiagramFileSet& set, DiagramLines& lines) {
-    for (std::size_t i = 0; i < lines.files.size() && i < set.files.size(); ++i) {
-        TextBuffer& pending = lines.files[i];
-        if (!pending.empty() && set.files[i].isOpen()) set.files[i].write(pending.view());
-        pending.clear();
-    }
-}
+namespace {
 
-void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResults& results,
-                       const RowNumbers* numbers) {
-    composeDiagramLines(set.pending, set.settings, row, results, numbers);
-    // Written in larger pieces.
+// Hands each file its pending lines once they make a larger piece: a write
+// per chunk of rows and file would be hundreds of thousands of small writes
+// in a long run.
+void writeLargePieces(DiagramFileSet& set) {
     for (std::size_t i = 0; i < set.pending.files.size() && i < set.files.size(); ++i) {
         TextBuffer& pending = set.pending.files[i];
         if (pending.size() < kFlushBytes) continue;
         if (set.files[i].isOpen()) set.files[i].write(pending.view());
         pending.clear();
     }
+}
+
+}  // namespace
+
+void writeDiagramLines(DiagramFileSet& set, DiagramLines& lines) {
+    if (set.pending.files.size() < lines.files.size()) set.pending.files.resize(lines.files.size());
+    for (std::size_t i = 0; i < lines.files.size(); ++i) {
+        set.pending.files[i] += lines.files[i].view();
+        lines.files[i].clear();
+    }
+    writeLargePieces(set);
+}
+
+void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResults& results,
+                       const RowNumbers* numbers) {
+    composeDiagramLines(set.pending, set.settings, row, results, numbers);
+    writeLargePieces(set);
 }
 
 bool closeDiagramFiles(DiagramFileSet& set) {
