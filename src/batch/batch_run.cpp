@@ -1,8 +1,9 @@
 #include "batch/batch_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -121,8 +122,8 @@ std::string shortText(std::string text) {
 }
 
 // Rows go through the run in chunks: read in input order, calculated,
-// formatted and checked (by the workers, or in place with one job), and
-// written in input order. Each row is worked out by itself, so the outputs
+// formatted and checked by the job that read them, and written in input
+// order. Each row is worked out by itself, so the outputs
 // are the same bytes for any number of jobs.
 constexpr std::size_t kChunkRows = 256;
 
@@ -141,15 +142,14 @@ struct RowChunk {
     long long tidyRows = 0;
     std::size_t uncertaintyRows = 0;
     std::size_t uncertaintyFlagged = 0;
-    bool done = false;  // calculated; guarded by the workers' lock
 };
 
-// What the workers need besides the rows.
+// What the jobs need besides the rows.
 struct ChunkSettings {
     const NumberFormatSettings& numbers;
     const UncertaintySettings* uncertainty;  // null: no uncertainty.tsv
     // A tidy table written as text, composed with the rows; none for no
-    // table or a workbook (which the writing thread makes row by row).
+    // table or a workbook (which is made row by row as the chunk is written).
     std::optional<TidyFileKind> tidyText;
 };
 
@@ -184,82 +184,56 @@ void calculateChunk(RowChunk& chunk, const ChunkSettings& settings) {
     }
 }
 
-// Threads that calculate the chunks handed to them, in any order.
-class ChunkWorkers {
+// The turns of the jobs of a run. Each job takes a chunk from the source in
+// its turn, works it out by itself, and writes it in its turn, so the
+// chunks are written in the order they were read. A chunk stays with the
+// job (and the core) that read it: handing rows from a reading thread to
+// calculating threads and back made each core wait for memory the other had
+// just written, which cost more than the second core gave.
+class ChunkTurns {
   public:
-    ChunkWorkers(unsigned threads, const ChunkSettings& settings) : settings_(settings) {
-        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    // The number of the next chunk to read, or none once the source is done
+    // or the run stopped. Call with readMutex held.
+    std::optional<std::uint64_t> takeRead() {
+        if (ended_ || stopped_) return std::nullopt;
+        return nextRead_++;
     }
-    ~ChunkWorkers() {
+    // No chunk is read after this one; call with readMutex held.
+    void endReading() { ended_ = true; }
+    // Waits until every chunk before `chunk` is written (or the run stopped);
+    // true when this chunk is to be written.
+    bool waitToWrite(std::uint64_t chunk) {
+        std::unique_lock lock(writeMutex_);
+        written_.wait(lock, [&] { return nextWrite_ == chunk || stopped_; });
+        return !stopped_;
+    }
+    // Hands the turn to the next chunk.
+    void doneWriting() {
         {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
+            std::lock_guard lock(writeMutex_);
+            ++nextWrite_;
         }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
+        written_.notify_all();
     }
-    ChunkWorkers(const ChunkWorkers&) = delete;
-    ChunkWorkers& operator=(const ChunkWorkers&) = delete;
+    // Stops the run: nothing more is read or written.
+    void stop() {
+        {
+            std::lock_guard lock(writeMutex_);
+            stopped_ = true;
+        }
+        written_.notify_all();
+    }
+    bool stopped() const { return stopped_; }
 
-    void submit(RowChunk& chunk) {
-        {
-            std::lock_guard lock(mutex_);
-            chunk.done = false;
-            queue_.push_back(&chunk);
-        }
-        wake_.notify_one();
-    }
-    bool done(const RowChunk& chunk) {
-        std::lock_guard lock(mutex_);
-        return chunk.done;
-    }
-    // Waits until the chunk is calculated, calculating chunks no worker has
-    // taken yet in the meantime: the thread that reads and writes is one of
-    // the jobs when calculating is the larger part of the work.
-    void wait(const RowChunk& chunk) {
-        std::unique_lock lock(mutex_);
-        while (!chunk.done) {
-            if (queue_.empty()) {
-                finished_.wait(lock, [&] { return chunk.done || !queue_.empty(); });
-                continue;
-            }
-            RowChunk* taken = queue_.front();  // the oldest: it may be the one waited for
-            queue_.pop_front();
-            lock.unlock();
-            calculateChunk(*taken, settings_);
-            lock.lock();
-            taken->done = true;
-            finished_.notify_all();
-        }
-    }
+    std::mutex readMutex;  // held while a chunk is read
 
   private:
-    void work() {
-        for (;;) {
-            RowChunk* chunk = nullptr;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-                if (queue_.empty()) return;  // stopped, nothing left
-                chunk = queue_.front();
-                queue_.pop_front();
-            }
-            calculateChunk(*chunk, settings_);
-            {
-                std::lock_guard lock(mutex_);
-                chunk->done = true;
-            }
-            finished_.notify_all();
-        }
-    }
-
-    const ChunkSettings& settings_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable finished_;
-    std::deque<RowChunk*> queue_;
-    bool stop_ = false;
-    std::vector<std::thread> threads_;
+    std::mutex writeMutex_;
+    std::condition_variable written_;
+    std::uint64_t nextRead_ = 0;
+    std::uint64_t nextWrite_ = 0;
+    bool ended_ = false;                 // guarded by readMutex
+    std::atomic<bool> stopped_ = false;  // set with writeMutex_ held
 };
 
 class Batch {
@@ -269,7 +243,9 @@ class Batch {
     BatchReport run();
 
   private:
+    // The first failure is the run's error, from whichever job meets it.
     bool fail(std::string message) {
+        std::lock_guard lock(failMutex_);
         if (report_.error.empty()) report_.error = std::move(message);
         return false;
     }
@@ -290,6 +266,7 @@ class Batch {
     const BatchOptions& o_;
     std::ostream& log_;
     BatchReport report_;
+    std::mutex failMutex_;
     DiagramFileSet diagrams_;
     ResultsFileWriter results_;
     ChecksFileWriter checks_;
@@ -431,53 +408,51 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
     if (!o_.tidyFile.empty() && tidy_.kind() != TidyFileKind::Xlsx) tidyText = tidy_.kind();
     const ChunkSettings settings{o_.settings, o_.uncertainty ? &*o_.uncertainty : nullptr,
                                  tidyText};
-    if (jobs == 1) {
-        RowChunk chunk;
-        for (;;) {
-            if (!readChunk(path, source, layout, chunk)) return false;
-            if (chunk.count == 0) break;
-            calculateChunk(chunk, settings);
-            if (!writeChunk(chunk)) return false;
-        }
-    } else {
-        // This thread reads and writes, and calculates while it waits; the
-        // other jobs calculate. A few chunks per worker are in flight, so
-        // that none waits for another.
-        ChunkWorkers workers(jobs - 1, settings);
-        const std::size_t mostInFlight = std::size_t{jobs} + 2;
-        std::deque<std::unique_ptr<RowChunk>> inFlight;  // in input order
-        std::vector<std::unique_ptr<RowChunk>> spare;
-        bool ok = true;  // no write failed and no row refused the run
-        // Writes the oldest chunk in flight once it is calculated.
-        const auto writeOldest = [&] {
-            workers.wait(*inFlight.front());
-            if (ok) ok = writeChunk(*inFlight.front());
-            spare.push_back(std::move(inFlight.front()));
-            inFlight.pop_front();
-        };
-        while (ok) {
-            if (spare.empty() && inFlight.size() >= mostInFlight) writeOldest();
-            if (!ok) break;
-            std::unique_ptr<RowChunk> chunk;
-            if (spare.empty()) {
-                chunk = std::make_unique<RowChunk>();
-            } else {
-                chunk = std::move(spare.back());
-                spare.pop_back();
+    ChunkTurns turns;
+    std::exception_ptr thrown;  // from any job; the run stops and it is thrown again
+    std::mutex thrownMutex;
+    const auto job = [&] {
+        try {
+            RowChunk chunk;
+            for (;;) {
+                std::uint64_t number = 0;
+                {
+                    std::lock_guard lock(turns.readMutex);
+                    const std::optional<std::uint64_t> next = turns.takeRead();
+                    if (!next) return;
+                    number = *next;
+                    if (!readChunk(path, source, layout, chunk)) {
+                        turns.stop();  // a row refused the run
+                        return;
+                    }
+                    if (chunk.count == 0) {
+                        turns.endReading();
+                        return;
+                    }
+                }
+                calculateChunk(chunk, settings);
+                if (!turns.waitToWrite(number)) return;
+                if (!writeChunk(chunk)) {
+                    turns.stop();
+                    return;
+                }
+                turns.doneWriting();
             }
-            if (!readChunk(path, source, layout, *chunk)) {
-                ok = false;  // the run is refused: what is in flight is only waited for
-                break;
+        } catch (...) {
+            {
+                std::lock_guard lock(thrownMutex);
+                if (!thrown) thrown = std::current_exception();
             }
-            if (chunk->count == 0) break;
-            workers.submit(*chunk);
-            inFlight.push_back(std::move(chunk));
-            while (ok && !inFlight.empty() && workers.done(*inFlight.front())) writeOldest();
+            turns.stop();
         }
-        // The rest, in order; after a failure they are only waited for.
-        while (!inFlight.empty()) writeOldest();
-        if (!ok) return false;
+    };
+    {
+        std::vector<std::jthread> others;
+        for (unsigned i = 1; i < jobs; ++i) others.emplace_back(job);
+        job();
     }
+    if (thrown) std::rethrow_exception(thrown);
+    if (turns.stopped()) return false;
     if (!source.error().empty()) {
         return fail("cannot read '" + path.string() + "': " + source.error());
     }

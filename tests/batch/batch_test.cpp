@@ -516,6 +516,36 @@ TEST(BatchRun, AWriteFailureWithSeveralJobsReplacesNothing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator{}), 1);
 }
 
+// A row that refuses the run several chunks into the input stops every job:
+// the run fails naming the row, and nothing is replaced, however many jobs
+// were working out the rows before it.
+class BatchRefusedRow : public testing::TestWithParam<unsigned> {};
+
+TEST_P(BatchRefusedRow, StopsTheRunAndReplacesNothing) {
+    test::TempDir dir;
+    std::string text = "Sample,Al2O3,Cr2O3,FeO,MgO,Fe3+/FeT\n";
+    for (int i = 1; i <= 1500; ++i) {
+        text += "s" + std::to_string(i) + ",20,45,18,12," + (i == 1200 ? "1.5" : "0.2") + "\n";
+    }
+    test::writeFile(dir.path() / "ratios.csv", text);
+    const fs::path out = dir.path() / "out";
+    fs::create_directories(out);
+    test::writeFile(out / "results.tsv", "old");
+    BatchOptions options;
+    options.inputs = {dir.path() / "ratios.csv"};
+    options.outDir = out;
+    options.jobs = GetParam();
+    std::ostringstream log;
+    const BatchReport report = runBatch(options, log);
+    EXPECT_FALSE(report.ok);
+    EXPECT_NE(report.error.find("ratios.csv:1201: row 1200"), std::string::npos) << report.error;
+    EXPECT_NE(report.error.find("\"1.5\" is outside 0-1"), std::string::npos) << report.error;
+    EXPECT_EQ(test::readFile(out / "results.tsv"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator{}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, BatchRefusedRow, testing::Values(1u, 2u, 4u));
+
 // The results in each form hold the same cells.
 TEST(BatchRun, ResultsAsCsvAndXlsxHoldTheTableCells) {
     test::TempDir dir;
