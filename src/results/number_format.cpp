@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace qarv {
 namespace {
@@ -173,12 +174,58 @@ int decimalDigits(std::uint64_t n, char* digits) {
     return len;
 }
 
+// The usual cell: below a thousand (no group separator), a one-character
+// decimal separator, written left to right straight into the text.
+void appendFixedBelowThousand(TextBuffer& out, bool negative, std::uint64_t scaled,
+                              std::uint64_t whole, int decimals, char point) {
+    const auto fraction = static_cast<unsigned>(scaled - whole * kPow10[decimals]);
+    char* p = out.room(16);
+    if (negative && scaled != 0) *p++ = '-';  // no minus sign on a value shown as zero
+    if (whole >= 100) {
+        *p++ = static_cast<char>('0' + whole / 100);
+        std::memcpy(p, kTwoDigits + 2 * (whole % 100), 2);
+        p += 2;
+    } else if (whole >= 10) {
+        std::memcpy(p, kTwoDigits + 2 * whole, 2);
+        p += 2;
+    } else {
+        *p++ = static_cast<char>('0' + whole);
+    }
+    *p++ = point;
+    switch (decimals) {
+        case 2:
+            std::memcpy(p, kTwoDigits + 2 * fraction, 2);
+            p += 2;
+            break;
+        case 3:
+            *p++ = static_cast<char>('0' + fraction / 100);
+            std::memcpy(p, kTwoDigits + 2 * (fraction % 100), 2);
+            p += 2;
+            break;
+        default:
+            std::memcpy(p, kTwoDigits + 2 * (fraction / 100), 2);
+            std::memcpy(p + 2, kTwoDigits + 2 * (fraction % 100), 2);
+            p += 4;
+            break;
+    }
+    out.advance(p);
+}
+
 template <typename Text>
 void appendFixedDigits(Text& out, bool negative, std::uint64_t scaled, int decimals,
                        const NumberFormatSettings& s) {
-    // Composed right to left in a local buffer, then appended at once.
     const std::string& group = s.groupSeparator;
     const std::string& point = s.decimalSeparator;
+    if constexpr (std::is_same_v<Text, TextBuffer>) {
+        const std::uint64_t whole = decimals == 2   ? scaled / 100
+                                    : decimals == 3 ? scaled / 1000
+                                                    : scaled / 10000;
+        if (whole < 1000 && point.size() == 1) {
+            appendFixedBelowThousand(out, negative, scaled, whole, decimals, point[0]);
+            return;
+        }
+    }
+    // Composed right to left in a local buffer, then appended at once.
     if (group.size() > 8 || point.size() > 8) {
         // Separators of unusual length take the general way.
         char digits[24];
