@@ -125,7 +125,7 @@ std::string shortText(std::string text) {
 // formatted and checked by the job that read them, and written in input
 // order. Each row is worked out by itself, so the outputs
 // are the same bytes for any number of jobs.
-constexpr std::size_t kChunkRows = 256;
+constexpr std::size_t kChunkRows = 64;
 
 struct RowChunk {
     std::uint64_t firstNumber = 0;

@@ -35,7 +35,7 @@ class BufferedFile {
     const std::string& error() const { return error_; }
 
   private:
-    static constexpr std::size_t kFlushBytes = std::size_t{1} << 18;
+    static constexpr std::size_t kFlushBytes = std::size_t{1} << 17;
     void flush();
 
     std::FILE* file_ = nullptr;

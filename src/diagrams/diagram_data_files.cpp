@@ -99,7 +99,7 @@ const SpeciesIndex& speciesIndex() {
     return index;
 }
 
-constexpr std::size_t kFlushBytes = 64u << 10;
+constexpr std::size_t kFlushBytes = 16u << 10;
 
 int blockIndex(SheetBlock block) {
     switch (block) {

@@ -13,7 +13,7 @@
 namespace qarv {
 namespace {
 
-constexpr std::size_t kFlushBytes = 1u << 20;
+constexpr std::size_t kFlushBytes = 128u << 10;
 
 bool needsQuotes(const std::string& cell) {
     return cell.find_first_of(",\"\r\n") != std::string::npos;

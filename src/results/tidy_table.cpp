@@ -17,7 +17,7 @@
 namespace qarv {
 namespace {
 
-constexpr std::size_t kFlushBytes = 1u << 20;
+constexpr std::size_t kFlushBytes = 128u << 10;
 constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
 
 // A results-table title without its block brackets ("[Si" -> "Si").
