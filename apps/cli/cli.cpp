@@ -155,8 +155,8 @@ analysis's own name, flagged below 0.95. --seed N (default 1) makes a run
 reproducible bit for bit. --draws, --seed and --sigma imply --uncertainty.
 
 batch works out the rows with --jobs N threads (default: one for each core
-it may use): one reads and writes, the others calculate, format and check;
-every output is the same, byte for byte, for any N.
+it may use): each takes the next rows in turn, works them out and writes
+them in input order; every output is the same, byte for byte, for any N.
 
 In the .tsv and .csv files (results, checks and tidy table), a text cell such as a
 sample name that begins with "=", "+", "-", "@", a tab or a carriage return
@@ -414,7 +414,7 @@ bool readTextFile(const std::string& name, std::string& text) {
     return !in.bad() && text.size() <= (std::size_t{1} << 20);
 }
 
-// More threads than this would only wait for the one that reads and writes.
+// More threads than this would only wait for their turns to read and write.
 constexpr unsigned kMostJobs = 256;
 
 bool jobsNamed(const std::string& text, unsigned& jobs) {

@@ -249,7 +249,7 @@ void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settin
     };
     // Each plain value is formatted once per row, however many files take it,
     // into texts kept from row to row so that their storage is reused; one
-    // set per thread, as a batch's workers compose rows side by side.
+    // set per thread, as a batch's jobs compose rows side by side.
     thread_local std::deque<PlainText> plains;  // a deque keeps texts in place as it grows
     std::size_t plainCount = 0;
     const auto plainText = [&](double (*f)(const RowResults&)) -> const PlainText* {

@@ -61,7 +61,7 @@ struct PrintItem {
 std::string printZoneLine(const std::vector<PrintItem>& items);
 
 // The lines of some rows for each file, composed apart from the files: what
-// a batch's workers make for a piece of the run, to be written in order.
+// a batch's job makes for a piece of the run, to be written in order.
 struct DiagramLines {
     std::vector<TextBuffer> files;  // index = position in diagramDataFiles()
     // Empties every file's lines, keeping their storage.

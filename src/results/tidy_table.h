@@ -88,8 +88,7 @@ std::optional<TidyFileKind> tidyFileKindOf(const std::filesystem::path& path);
 inline constexpr std::string_view kTidyFileNames = ".csv, .tsv or .xlsx";
 
 // The rows of a .csv or .tsv tidy table as text, composed apart from the
-// file: a batch's workers compose their rows, and the writer writes them in
-// order.
+// file: a batch's jobs compose their rows, and write them in order.
 class TidyTextRows {
   public:
     explicit TidyTextRows(TidyFileKind kind = TidyFileKind::Csv) : kind_(kind) {}
