@@ -123,8 +123,8 @@ std::string shortText(std::string text) {
 
 // Rows go through the run in chunks: read in input order, calculated,
 // formatted and checked by the job that read them, and written in input
-// order. Each row is worked out by itself, so the outputs
-// are the same bytes for any number of jobs.
+// order. Each row is worked out by itself, so the outputs are the same
+// bytes for any number of jobs.
 constexpr std::size_t kChunkRows = 64;
 
 struct RowChunk {
@@ -187,9 +187,9 @@ void calculateChunk(RowChunk& chunk, const ChunkSettings& settings) {
 // The turns of the jobs of a run. Each job takes a chunk from the source in
 // its turn, works it out by itself, and writes it in its turn, so the
 // chunks are written in the order they were read. A chunk stays with the
-// job (and the core) that read it: handing rows from a reading thread to
-// calculating threads and back made each core wait for memory the other had
-// just written, which cost more than the second core gave.
+// job (and the core) that read it, instead of going from a reading thread
+// to a calculating one and back, each core waiting for memory the other had
+// just written.
 class ChunkTurns {
   public:
     // The number of the next chunk to read, or none once the source is done
