@@ -216,12 +216,13 @@ void appendFixedDigits(Text& out, bool negative, std::uint64_t scaled, int decim
                        const NumberFormatSettings& s) {
     const std::string& group = s.groupSeparator;
     const std::string& point = s.decimalSeparator;
+    // Division by a constant for each form (decimals is 2, 3 or 4).
+    const std::uint64_t whole0 = decimals == 2   ? scaled / 100
+                                 : decimals == 3 ? scaled / 1000
+                                                 : scaled / 10000;
     if constexpr (std::is_same_v<Text, TextBuffer>) {
-        const std::uint64_t whole = decimals == 2   ? scaled / 100
-                                    : decimals == 3 ? scaled / 1000
-                                                    : scaled / 10000;
-        if (whole < 1000 && point.size() == 1) {
-            appendFixedBelowThousand(out, negative, scaled, whole, decimals, point[0]);
+        if (whole0 < 1000 && point.size() == 1) {
+            appendFixedBelowThousand(out, negative, scaled, whole0, decimals, point[0]);
             return;
         }
     }
@@ -230,7 +231,7 @@ void appendFixedDigits(Text& out, bool negative, std::uint64_t scaled, int decim
         // Separators of unusual length take the general way.
         char digits[24];
         const std::uint64_t unit = kPow10[decimals];
-        const int n = decimalDigits(scaled / unit, digits);
+        const int n = decimalDigits(whole0, digits);
         if (negative && scaled != 0) out.push_back('-');
         for (int i = 0; i < n; ++i) {
             if (i > 0 && (n - i) % 3 == 0) out += group;
@@ -247,10 +248,6 @@ void appendFixedDigits(Text& out, bool negative, std::uint64_t scaled, int decim
     char* end = buf + sizeof buf;
     char* p = end;
     const bool shownAsZero = scaled == 0;
-    // Division by a constant for each form (decimals is 2, 3 or 4).
-    const std::uint64_t whole0 = decimals == 2   ? scaled / 100
-                                 : decimals == 3 ? scaled / 1000
-                                                 : scaled / 10000;
     const std::uint64_t unit = kPow10[decimals];
     std::uint64_t whole = whole0;
     auto fraction = static_cast<unsigned>(scaled - whole * unit);  // below 10^4
