@@ -1,6 +1,5 @@
 #include "calc/end_members.h"
 
-#include <cstring>
 #include <limits>
 
 namespace qarv {
@@ -124,15 +123,9 @@ std::optional<EndMemberFractions> fractionsOf(const std::array<double, kOxideCou
 }  // namespace
 
 double endMemberFraction(const std::array<double, kOxideCount>& apfu, int index) {
-    // A table reads the fractions of one formula column by column: they are
-    // worked out once for it, and again only for other values.
-    thread_local std::array<double, kOxideCount> last{};
-    thread_local std::optional<EndMemberFractions> fractions = fractionsOf(last);
-    if (std::memcmp(last.data(), apfu.data(), sizeof last) != 0) {
-        last = apfu;
-        fractions = fractionsOf(apfu);
-    }
-    return fractions ? (*fractions)[index] : std::numeric_limits<double>::quiet_NaN();
+    const std::optional<EndMemberFractions> fractions = fractionsOf(apfu);
+    return fractions ? (*fractions)[static_cast<std::size_t>(index)]
+                     : std::numeric_limits<double>::quiet_NaN();
 }
 
 std::optional<EndMemberFractions> endMemberFractions(const std::array<double, kOxideCount>& apfu) {

@@ -94,7 +94,8 @@ using EndMemberFractions = std::array<double, kEndMemberCount + 1>;
 // All proportions of a formula's apfu values (Cation order), or none.
 std::optional<EndMemberFractions> endMemberFractions(const std::array<double, kOxideCount>& apfu);
 // One of them (index kEndMemberCount: the others); NaN when there are none.
-// As cheap as a few sums: what a table of one column per end-member reads.
+// Works out all of them: a table of one column per end-member takes
+// endMemberFractions once per row instead.
 double endMemberFraction(const std::array<double, kOxideCount>& apfu, int index);
 
 }  // namespace qarv

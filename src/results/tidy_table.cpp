@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "calc/end_members.h"
 #include "common/constituents.h"
 #include "common/run_files.h"
 #include "common/text_cells.h"
@@ -41,6 +40,30 @@ std::string symbolPart(std::string_view title) {
 const BlockChecks& checksOf(const TidyInput& in, CheckBlock block) {
     return in.checks.blocks[static_cast<int>(block)];
 }
+
+double endMemberOf(const TidyInput& in, int index) {
+    if (in.endMembers == nullptr) return endMemberFraction(in.results.oxy.apfu, index);
+    return *in.endMembers ? (**in.endMembers)[static_cast<std::size_t>(index)] : kEmpty;
+}
+
+// The input with the row's end-member fractions worked out once, when its
+// em_ columns hold values.
+class WithEndMembers {
+  public:
+    WithEndMembers(const TidyInput& input, bool shown)
+        : fractions_(shown && input.endMembers == nullptr
+                         ? endMemberFractions(input.results.oxy.apfu)
+                         : std::nullopt),
+          input_{input.row, input.results, input.checks,
+                 input.endMembers != nullptr ? input.endMembers : &fractions_} {}
+    WithEndMembers(const WithEndMembers&) = delete;
+    WithEndMembers& operator=(const WithEndMembers&) = delete;
+    const TidyInput& input() const { return input_; }
+
+  private:
+    std::optional<EndMemberFractions> fractions_;
+    TidyInput input_;
+};
 
 class Builder {
   public:
@@ -291,7 +314,7 @@ std::vector<TidyColumn> makeColumns() {
             "tri- or tetravalent cation of the scheme)";
         b.number("em_" + std::string(other ? kOtherEndMembersKey : kEndMembers[i].key),
                  std::move(meaning), "", oxy, shown,
-                 [i](const TidyInput& in) { return endMemberFraction(in.results.oxy.apfu, i); });
+                 [i](const TidyInput& in) { return endMemberOf(in, i); });
     }
 
     chalcogenideBlock(b, "thio_", "thiospinel", "S", CheckBlock::Thiospinel, kThioElements,
@@ -371,13 +394,15 @@ const std::vector<TidyColumn>& tidyColumns() {
     return columns;
 }
 
-bool makeTidyRow(const TidyInput& input, TidyRow& out) {
-    if (!input.checks.analysed()) {
+bool makeTidyRow(const TidyInput& given, TidyRow& out) {
+    if (!given.checks.analysed()) {
         out.clear();
         return false;
     }
     const auto& columns = tidyColumns();
-    const Presence present(input.checks);
+    const Presence present(given.checks);
+    const WithEndMembers with(given, present(CheckBlock::Oxyspinel, TidyWhen::Shown));
+    const TidyInput& input = with.input();
     out.resize(columns.size());
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const TidyColumn& column = columns[c];
@@ -431,14 +456,16 @@ bool TidyFileWriter::open(const std::filesystem::path& target, TidyFileKind kind
     return true;
 }
 
-bool TidyTextRows::append(const TidyInput& input) {
-    if (!input.checks.analysed()) return false;
+bool TidyTextRows::append(const TidyInput& given) {
+    if (!given.checks.analysed()) return false;
     // Written straight from the row's results, cell by cell, as
     // append(TidyRow) writes the same cells; the columns of a block the row
     // leaves empty cost a separator each.
     const auto& columns = tidyColumns();
     static const std::vector<ColumnRun> runs = columnRuns(columns);
-    const Presence present(input.checks);
+    const Presence present(given.checks);
+    const WithEndMembers with(given, present(CheckBlock::Oxyspinel, TidyWhen::Shown));
+    const TidyInput& input = with.input();
     const char separator = kind_ == TidyFileKind::Csv ? ',' : '\t';
     for (const ColumnRun& run : runs) {
         if (!present(run.block, run.when)) {

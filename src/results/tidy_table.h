@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/end_members.h"
 #include "calc/row_calculation.h"
 #include "common/atomic_file.h"
 #include "common/text_buffer.h"
@@ -51,6 +52,9 @@ struct TidyInput {
     long row;  // the row's number in the run
     const RowResults& results;
     const RowChecks& checks;
+    // The row's end-member fractions, where the caller worked them out once
+    // for all the em_ columns; null: each column works them out.
+    const std::optional<EndMemberFractions>* endMembers = nullptr;
 };
 
 struct TidyColumn {
