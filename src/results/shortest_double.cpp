@@ -210,15 +210,18 @@ char* writeShortest(char* out, double value) {
     }
 
     Decimal d = shortestDecimal(fraction, biasedExponent);
-    // Without trailing zeros (at most 16 of them).
-    while (d.digits % 100000000 == 0) {
-        d.digits /= 100000000;
-        d.exponent += 8;
-    }
-    for (const int step : {4, 2, 1}) {
-        if (d.digits % kPow10[step] == 0) {
-            d.digits /= kPow10[step];
-            d.exponent += step;
+    // Without trailing zeros (at most 16 of them); most digits end in
+    // another digit, which one remainder tells.
+    if (d.digits % 10 == 0) {
+        while (d.digits % 100000000 == 0) {
+            d.digits /= 100000000;
+            d.exponent += 8;
+        }
+        for (const int step : {4, 2, 1}) {
+            if (d.digits % kPow10[step] == 0) {
+                d.digits /= kPow10[step];
+                d.exponent += step;
+            }
         }
     }
     const std::uint64_t m = d.digits;
