@@ -208,6 +208,8 @@ TEST(TidyRows, EndMembersAndTheSourceOfFerricIron) {
                                                                            : kOtherEndMembersKey));
             ASSERT_FALSE(row[first + i].empty) << column.name;
             EXPECT_EQ(row[first + i].number, (*fractions)[i]) << column.name;
+            // A column read on its own works the fractions out itself.
+            EXPECT_EQ(column.number({1, results, checks}), (*fractions)[i]) << column.name;
             sum += row[first + i].number;
         }
         EXPECT_NEAR(sum, 1, 1e-12);
