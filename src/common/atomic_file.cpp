@@ -22,7 +22,11 @@ FileWriteFault& fileWriteFault() {
 
 std::error_code injectedFault(FileWriteStep step, const fs::path& target) {
     const FileWriteFault& fault = fileWriteFault();
-    return fault ? fault(step, target) : std::error_code{};
+    if (!fault) return {};
+    // Pieces of files are written from several threads at once.
+    static std::mutex asking;
+    std::lock_guard lock(asking);
+    return fault(step, target);
 }
 
 std::error_code errnoCode(int code) {
@@ -150,6 +154,8 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
         discard();
         file_ = other.file_;
         durable_ = other.durable_;
+        pieces_ = std::move(other.pieces_);
+        reservedEnd_ = other.reservedEnd_;
         target_ = std::move(other.target_);
         temp_ = std::move(other.temp_);
         error_ = std::move(other.error_);
@@ -181,6 +187,8 @@ bool AtomicFile::open(fs::path target) {
     discard();
     error_.clear();
     errorCode_.clear();
+    pieces_.reset();
+    reservedEnd_ = 0;
     target_ = resolvedTarget(target);
     std::error_code ec;
     if (fs::is_directory(target_, ec)) {
@@ -207,12 +215,61 @@ bool AtomicFile::open(fs::path target) {
 }
 
 void AtomicFile::write(std::string_view bytes) {
+    if (pieces_ != nullptr) {
+        writeAt(reserve(bytes.size()), bytes);
+        return;
+    }
     if (file_ == nullptr || bytes.empty() || !error_.empty()) return;
     if (const std::error_code fault = injectedFault(FileWriteStep::Write, target_)) {
         fail(fault.message(), fault);
         return;
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failWithErrno(errno);
+}
+
+std::uint64_t AtomicFile::reserve(std::size_t bytes) {
+    if (pieces_ == nullptr) {
+        // What was written before goes out first; the pieces follow it.
+        pieces_ = std::make_unique<std::mutex>();
+        if (file_ != nullptr) {
+            if (std::fflush(file_) != 0) failWithErrno(errno);
+            const off_t end = ::ftello(file_);
+            if (end < 0) {
+                failWithErrno(errno);
+            } else {
+                reservedEnd_ = static_cast<std::uint64_t>(end);
+            }
+        }
+    }
+    const std::uint64_t at = reservedEnd_;
+    reservedEnd_ += bytes;
+    return at;
+}
+
+void AtomicFile::writeAt(std::uint64_t offset, std::string_view bytes) {
+    if (file_ == nullptr || bytes.empty() || pieces_ == nullptr) return;
+    {
+        std::lock_guard lock(*pieces_);
+        if (!error_.empty()) return;
+    }
+    if (const std::error_code fault = injectedFault(FileWriteStep::Write, target_)) {
+        std::lock_guard lock(*pieces_);
+        fail(fault.message(), fault);
+        return;
+    }
+    const int fd = ::fileno(file_);
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : ENOSPC;
+            std::lock_guard lock(*pieces_);
+            failWithErrno(code);
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+    }
 }
 
 bool AtomicFile::commit() {

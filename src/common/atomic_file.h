@@ -9,9 +9,12 @@
 // gives a new file). A target that is a symbolic link is written through: the
 // file the link points to is replaced and the link stays.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -42,6 +45,15 @@ class AtomicFile {
     // Appends bytes; a failure is remembered and reported by commit().
     void write(std::string_view bytes);
 
+    // Pieces written side by side. reserve() hands out the next `bytes` of
+    // the file, in the order the pieces follow each other (one thread at a
+    // time); writeAt() writes a reserved piece at its place, from any
+    // thread and in any order. The file is complete once every reserved
+    // piece is written. After the first reserve(), write() appends through
+    // reserve() too. A failure is remembered and reported by commit().
+    std::uint64_t reserve(std::size_t bytes);
+    void writeAt(std::uint64_t offset, std::string_view bytes);
+
     // Flushes, closes and renames the temporary file onto the target. On
     // failure the target is left as it was and false is returned.
     bool commit();
@@ -59,6 +71,10 @@ class AtomicFile {
 
     std::FILE* file_ = nullptr;
     bool durable_ = true;
+    // Set by the first reserve(): the end of the reserved pieces, and the
+    // lock of the failure fields while pieces are written side by side.
+    std::unique_ptr<std::mutex> pieces_;
+    std::uint64_t reservedEnd_ = 0;
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::string error_;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/copy_bytes.h"
 
@@ -15,6 +16,18 @@ namespace qarv {
 
 class TextBuffer {
   public:
+    TextBuffer() = default;
+    TextBuffer(const TextBuffer&) = default;
+    TextBuffer& operator=(const TextBuffer&) = default;
+    // A text moved from is left empty.
+    TextBuffer(TextBuffer&& other) noexcept
+        : storage_(std::move(other.storage_)), size_(std::exchange(other.size_, 0)) {}
+    TextBuffer& operator=(TextBuffer&& other) noexcept {
+        storage_ = std::move(other.storage_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+
     // Room for at least n more characters from end(); what is written there
     // becomes part of the text with advance().
     char* room(std::size_t n) {

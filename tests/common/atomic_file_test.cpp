@@ -10,6 +10,9 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -196,6 +199,26 @@ TEST_P(AtomicFileFailingStep, LeavesTheOldFileAndReportsTheSystemError) {
     EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"analyses.dor"});
 }
 
+// The same with pieces written at their places, the later one first.
+TEST_P(AtomicFileFailingStep, PiecesLeaveTheOldFileAndReportTheSystemError) {
+    test::TempDir dir;
+    const fs::path target = dir.path() / "analyses.dor";
+    test::writeFile(target, "old contents");
+    test::InjectedWriteFault fault(GetParam().step, GetParam().code);
+
+    AtomicFile file(target);
+    const std::uint64_t first = file.reserve(14);
+    const std::uint64_t second = file.reserve(4);
+    file.writeAt(second, "more");
+    file.writeAt(first, "new contents, ");
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(fault.hits(), 1);
+    EXPECT_EQ(file.errorCode(), std::make_error_code(GetParam().code));
+    EXPECT_EQ(runErrorNumber(file.errorCode(), target), GetParam().runError);
+    EXPECT_EQ(test::readFile(target), "old contents");
+    EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"analyses.dor"});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Steps, AtomicFileFailingStep,
     ::testing::Values(
@@ -206,6 +229,40 @@ INSTANTIATE_TEST_SUITE_P(
         FailingStep{"FileTooLarge", FileWriteStep::Write, std::errc::file_too_large, 61},
         FailingStep{"RenameFails", FileWriteStep::Replace, std::errc::io_error, 57}),
     [](const ::testing::TestParamInfo<FailingStep>& testCase) { return testCase.param.name; });
+
+// Pieces given their places in order and written from several threads in
+// any order make the file they add up to, after what was written before
+// them and before what is written after.
+TEST(AtomicFile, PiecesWrittenSideBySideMakeTheFileInOrder) {
+    test::TempDir dir;
+    const fs::path target = dir.path() / "SpinelFe.dat";
+    AtomicFile file(target);
+    file.write("header\r\n");
+    std::string expected = "header\r\n";
+    std::vector<std::pair<std::uint64_t, std::string>> pieces;
+    for (int i = 0; i < 64; ++i) {
+        // Pieces of uneven sizes, some larger than any stdio buffer.
+        std::string text(static_cast<std::size_t>(1 + (i * 7919) % 20000),
+                         static_cast<char>('a' + i % 26));
+        text.back() = '\n';
+        pieces.emplace_back(file.reserve(text.size()), text);
+        expected += text;
+    }
+    {
+        std::vector<std::jthread> writers;
+        for (int t = 0; t < 4; ++t) {
+            writers.emplace_back([&, t] {
+                // Each thread from the end backwards: later pieces land first.
+                for (int i = 63 - t; i >= 0; i -= 4)
+                    file.writeAt(pieces[i].first, pieces[i].second);
+            });
+        }
+    }
+    file.write("tail");
+    expected += "tail";
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_TRUE(test::readFile(target) == expected);  // not printed: about 600 kB
+}
 
 // The writers that write a file themselves (a library given a file name) go
 // through the same two steps and the same seam.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "common/text_buffer.h"
 
@@ -34,6 +35,28 @@ TEST(TextBuffer, KeepsEveryPieceAcrossGrowthsAsAStringWould) {
     EXPECT_TRUE(buffer.empty());
     buffer += "again";
     EXPECT_EQ(buffer.view(), "again");
+}
+
+// Texts handed on by moving (a file's full piece for one of its own emptied
+// ones): the text goes with its storage, and the one moved from is empty,
+// ready to be written again.
+TEST(TextBuffer, MovingHandsOnTheTextAndLeavesAnEmptyOne) {
+    TextBuffer pending;
+    pending += std::string(20000, 'x');
+    TextBuffer spare;
+    spare += "old";
+    spare.clear();
+    std::swap(pending, spare);
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(spare.size(), 20000u);
+    TextBuffer piece(std::move(spare));
+    EXPECT_EQ(piece.size(), 20000u);
+    EXPECT_TRUE(spare.empty());  // NOLINT(bugprone-use-after-move): moved-from is empty
+    spare += "next";
+    EXPECT_EQ(spare.view(), "next");
+    pending = std::move(piece);
+    EXPECT_EQ(pending.size(), 20000u);
+    EXPECT_TRUE(piece.empty());  // NOLINT(bugprone-use-after-move)
 }
 
 }  // namespace
