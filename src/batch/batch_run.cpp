@@ -139,6 +139,10 @@ struct RowChunk {
     TextBuffer uncertaintyLines;       // and their uncertainty.tsv lines, when asked for
     DiagramLines diagramLines;         // and their lines of the diagram data files
     std::optional<TidyTextRows> tidy;  // and of a .csv or .tsv tidy table
+    // Pieces of the diagram data files that the chunk's turn completed, to
+    // be written after the turn, and the emptied texts of earlier ones.
+    std::vector<DiagramPiece> diagramPieces;
+    std::vector<TextBuffer> diagramSpares;
     long long tidyRows = 0;
     std::size_t uncertaintyRows = 0;
     std::size_t uncertaintyFlagged = 0;
@@ -391,7 +395,13 @@ bool Batch::writeChunk(RowChunk& chunk) {
             return fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
         }
     }
+    // The data files' full pieces are given their places now and written
+    // after the turn, side by side with the other jobs' work.
+    for (TextBuffer& spare : chunk.diagramSpares) diagrams_.spares.push_back(std::move(spare));
+    chunk.diagramSpares.clear();
     writeDiagramLines(diagrams_, chunk.diagramLines);
+    chunk.diagramPieces.swap(diagrams_.ready);
+    diagrams_.ready.clear();
     checks_.writeRows(std::span(chunk.checks).first(chunk.count), chunk.checksLines.view());
     if (o_.uncertainty) {
         uncertainty_.write(chunk.uncertaintyLines.view());
@@ -437,6 +447,10 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
                     return;
                 }
                 turns.doneWriting();
+                writeDiagramPieces(diagrams_, chunk.diagramPieces);
+                for (DiagramPiece& piece : chunk.diagramPieces)
+                    chunk.diagramSpares.push_back(std::move(piece.text));
+                chunk.diagramPieces.clear();
             }
         } catch (...) {
             {
@@ -636,6 +650,7 @@ BatchReport Batch::run() {
         uncertainty_.write(uncertaintyFileHeader());
     }
     openDiagramFiles(diagrams_, staging.path(), o_.settings);
+    diagrams_.deferWrites = true;
     if (!diagrams_.errors.empty()) {
         fail("cannot write to '" + outDir.string() + "': " + diagrams_.errors.front());
     }

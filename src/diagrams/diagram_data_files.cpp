@@ -195,6 +195,7 @@ void openDiagramFiles(DiagramFileSet& set, const std::filesystem::path& folder,
     set.errors.clear();
     set.files.clear();
     set.pending.clear();
+    set.ready.clear();
     set.files.reserve(diagramDataFiles().size());
     for (const DiagramDataFile& file : diagramDataFiles()) {
         AtomicFile& out = set.files.emplace_back();
@@ -338,8 +339,21 @@ void writeLargePieces(DiagramFileSet& set) {
     for (std::size_t i = 0; i < set.pending.files.size() && i < set.files.size(); ++i) {
         TextBuffer& pending = set.pending.files[i];
         if (pending.size() < kFlushBytes) continue;
-        if (set.files[i].isOpen()) set.files[i].write(pending.view());
-        pending.clear();
+        if (!set.files[i].isOpen()) {
+            pending.clear();
+        } else if (set.deferWrites) {
+            DiagramPiece& piece = set.ready.emplace_back();
+            piece.file = i;
+            piece.offset = set.files[i].reserve(pending.size());
+            if (!set.spares.empty()) {
+                piece.text = std::move(set.spares.back());
+                set.spares.pop_back();
+            }
+            std::swap(piece.text, pending);
+        } else {
+            set.files[i].write(pending.view());
+            pending.clear();
+        }
     }
 }
 
@@ -360,8 +374,17 @@ void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResul
     writeLargePieces(set);
 }
 
+void writeDiagramPieces(DiagramFileSet& set, std::vector<DiagramPiece>& pieces) {
+    for (DiagramPiece& piece : pieces) {
+        set.files[piece.file].writeAt(piece.offset, piece.text.view());
+        piece.text.clear();
+    }
+}
+
 bool closeDiagramFiles(DiagramFileSet& set) {
     const auto& files = diagramDataFiles();
+    writeDiagramPieces(set, set.ready);  // pieces no one took
+    set.ready.clear();
     for (std::size_t i = 0; i < set.files.size(); ++i) {
         AtomicFile& out = set.files[i];
         if (!out.isOpen()) continue;
@@ -374,6 +397,7 @@ bool closeDiagramFiles(DiagramFileSet& set) {
     }
     set.files.clear();
     set.pending.clear();
+    set.spares.clear();
     return set.errors.empty();
 }
 
@@ -381,6 +405,8 @@ void discardDiagramFiles(DiagramFileSet& set) {
     for (AtomicFile& out : set.files) out.discard();
     set.files.clear();
     set.pending.clear();
+    set.ready.clear();
+    set.spares.clear();
 }
 
 }  // namespace qarv

@@ -5,6 +5,7 @@
 // Windows-1252.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -68,6 +69,13 @@ struct DiagramLines {
     void clear();
 };
 
+// A piece of a file, given its place but not yet written.
+struct DiagramPiece {
+    std::size_t file = 0;  // position in diagramDataFiles()
+    std::uint64_t offset = 0;
+    TextBuffer text;
+};
+
 // The open files of one run.
 struct DiagramFileSet {
     NumberFormatSettings settings;
@@ -75,6 +83,14 @@ struct DiagramFileSet {
     std::vector<std::string> errors;  // "file: reason" for each file that failed
     // Lines not yet handed to their file, written in larger pieces.
     DiagramLines pending;
+    // When set, a piece is not written at once but given its place in its
+    // file and left in `ready`, for the caller to write with
+    // writeDiagramPieces() from any thread: a batch's jobs write their
+    // pieces side by side. `spares` are emptied texts that take the place
+    // of the pieces' in `pending`, so that their storage is reused.
+    bool deferWrites = false;
+    std::vector<DiagramPiece> ready;
+    std::vector<TextBuffer> spares;
 };
 
 // Creates every file in the folder in channel order and writes its header
@@ -93,6 +109,9 @@ void writeDiagramLines(DiagramFileSet& set, const SampleRow& row, const RowResul
                        const RowNumbers* numbers = nullptr);
 // Hands lines composed apart to the set's open files, and empties them.
 void writeDiagramLines(DiagramFileSet& set, DiagramLines& lines);
+// Writes pieces taken from a set's `ready`, each at its place in its file,
+// and empties their texts; from any thread, while others use the set.
+void writeDiagramPieces(DiagramFileSet& set, std::vector<DiagramPiece>& pieces);
 // Puts every complete file in place, in channel order. False if any file
 // failed during the run; the others are in place all the same.
 bool closeDiagramFiles(DiagramFileSet& set);

@@ -441,13 +441,14 @@ std::map<std::string, std::string> folderFiles(const fs::path& dir) {
 // Rows are read and written in input order whatever thread worked them out:
 // any number of jobs gives the outputs (the uncertainty's draws included)
 // and the log of one job, byte for byte. The inputs give several chunks of rows, one of them with
-// cells the log reports, and a file in the sheet's layout between header-named ones.
+// cells the log reports, and a file in the sheet's layout between header-named ones; the larger
+// data files take several pieces, which the jobs write side by side.
 class BatchJobs : public testing::TestWithParam<unsigned> {};
 
 TEST_P(BatchJobs, GiveTheOutputsAndLogOfOneJob) {
     test::TempDir dir;
     std::string noted = "Sample,SiO2,Al2O3,Cr2O3,FeO,MgO,MnO\n";
-    for (int i = 0; i < 700; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         noted += "s" + std::to_string(i) + ",0." + std::to_string(i % 10) + "," +
                  std::to_string(10 + i % 40) + "," + std::to_string(50 - i % 30) + ",15.5," +
                  (i % 97 == 0 ? "n.d." : std::to_string(5 + i % 11)) + ",0.3\n";
