@@ -182,41 +182,31 @@ struct FailingStep : qarv::test::NamedCase {
 class AtomicFileFailingStep : public ::testing::TestWithParam<FailingStep> {};
 
 TEST_P(AtomicFileFailingStep, LeavesTheOldFileAndReportsTheSystemError) {
-    test::TempDir dir;
-    const fs::path target = dir.path() / "analyses.dor";
-    test::writeFile(target, "old contents");
-    test::InjectedWriteFault fault(GetParam().step, GetParam().code);
+    // Appended, and in pieces written at their places, the later one first.
+    for (const bool pieces : {false, true}) {
+        SCOPED_TRACE(pieces ? "pieces" : "appended");
+        test::TempDir dir;
+        const fs::path target = dir.path() / "analyses.dor";
+        test::writeFile(target, "old contents");
+        test::InjectedWriteFault fault(GetParam().step, GetParam().code);
 
-    AtomicFile file(target);
-    file.write("new contents, ");
-    file.write("more");
-    EXPECT_FALSE(file.commit());
-    EXPECT_EQ(fault.hits(), 1);
-    EXPECT_EQ(file.errorCode(), std::make_error_code(GetParam().code));
-    EXPECT_FALSE(file.error().empty());
-    EXPECT_EQ(runErrorNumber(file.errorCode(), target), GetParam().runError);
-    EXPECT_EQ(test::readFile(target), "old contents");
-    EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"analyses.dor"});
-}
-
-// The same with pieces written at their places, the later one first.
-TEST_P(AtomicFileFailingStep, PiecesLeaveTheOldFileAndReportTheSystemError) {
-    test::TempDir dir;
-    const fs::path target = dir.path() / "analyses.dor";
-    test::writeFile(target, "old contents");
-    test::InjectedWriteFault fault(GetParam().step, GetParam().code);
-
-    AtomicFile file(target);
-    const std::uint64_t first = file.reserve(14);
-    const std::uint64_t second = file.reserve(4);
-    file.writeAt(second, "more");
-    file.writeAt(first, "new contents, ");
-    EXPECT_FALSE(file.commit());
-    EXPECT_EQ(fault.hits(), 1);
-    EXPECT_EQ(file.errorCode(), std::make_error_code(GetParam().code));
-    EXPECT_EQ(runErrorNumber(file.errorCode(), target), GetParam().runError);
-    EXPECT_EQ(test::readFile(target), "old contents");
-    EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"analyses.dor"});
+        AtomicFile file(target);
+        if (pieces) {
+            const std::uint64_t first = file.reserve(14);
+            file.writeAt(file.reserve(4), "more");
+            file.writeAt(first, "new contents, ");
+        } else {
+            file.write("new contents, ");
+            file.write("more");
+        }
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(fault.hits(), 1);
+        EXPECT_EQ(file.errorCode(), std::make_error_code(GetParam().code));
+        EXPECT_FALSE(file.error().empty());
+        EXPECT_EQ(runErrorNumber(file.errorCode(), target), GetParam().runError);
+        EXPECT_EQ(test::readFile(target), "old contents");
+        EXPECT_EQ(test::namesIn(dir.path()), std::set<std::string>{"analyses.dor"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
