@@ -140,9 +140,9 @@ struct RowChunk {
     DiagramLines diagramLines;         // and their lines of the diagram data files
     std::optional<TidyTextRows> tidy;  // and of a .csv or .tsv tidy table
     // Pieces of the diagram data files that the chunk's turn completed, to
-    // be written after the turn, and the emptied texts of earlier ones.
+    // be written after the turn; once written, their emptied texts serve the
+    // next turn's pieces.
     std::vector<DiagramPiece> diagramPieces;
-    std::vector<TextBuffer> diagramSpares;
     long long tidyRows = 0;
     std::size_t uncertaintyRows = 0;
     std::size_t uncertaintyFlagged = 0;
@@ -397,11 +397,11 @@ bool Batch::writeChunk(RowChunk& chunk) {
     }
     // The data files' full pieces are given their places now and written
     // after the turn, side by side with the other jobs' work.
-    for (TextBuffer& spare : chunk.diagramSpares) diagrams_.spares.push_back(std::move(spare));
-    chunk.diagramSpares.clear();
+    for (DiagramPiece& written : chunk.diagramPieces)
+        diagrams_.spares.push_back(std::move(written.text));
+    chunk.diagramPieces.clear();
     writeDiagramLines(diagrams_, chunk.diagramLines);
     chunk.diagramPieces.swap(diagrams_.ready);
-    diagrams_.ready.clear();
     checks_.writeRows(std::span(chunk.checks).first(chunk.count), chunk.checksLines.view());
     if (o_.uncertainty) {
         uncertainty_.write(chunk.uncertaintyLines.view());
@@ -448,9 +448,6 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
                 }
                 turns.doneWriting();
                 writeDiagramPieces(diagrams_, chunk.diagramPieces);
-                for (DiagramPiece& piece : chunk.diagramPieces)
-                    chunk.diagramSpares.push_back(std::move(piece.text));
-                chunk.diagramPieces.clear();
             }
         } catch (...) {
             {
