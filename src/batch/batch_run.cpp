@@ -135,7 +135,8 @@ struct RowChunk {
     std::vector<RowResults> results = std::vector<RowResults>(kChunkRows);
     std::vector<PackedSampleRow> rows = std::vector<PackedSampleRow>(kChunkRows);
     std::vector<RowChecks> checks = std::vector<RowChecks>(kChunkRows);
-    TextBuffer checksLines;            // the checks.tsv lines of the chunk's rows
+    std::string resultsLines;          // the results file's lines of the chunk's rows, as text
+    TextBuffer checksLines;            // and their checks.tsv lines
     TextBuffer uncertaintyLines;       // and their uncertainty.tsv lines, when asked for
     DiagramLines diagramLines;         // and their lines of the diagram data files
     std::optional<TidyTextRows> tidy;  // and of a .csv or .tsv tidy table
@@ -143,6 +144,12 @@ struct RowChunk {
     // be written after the turn; once written, their emptied texts serve the
     // next turn's pieces.
     std::vector<DiagramPiece> diagramPieces;
+    // Where the chunk's turn placed its lines in the text files, to be
+    // written there after the turn.
+    std::uint64_t resultsAt = 0;
+    std::uint64_t checksAt = 0;
+    std::uint64_t tidyAt = 0;
+    std::uint64_t uncertaintyAt = 0;
     long long tidyRows = 0;
     std::size_t uncertaintyRows = 0;
     std::size_t uncertaintyFlagged = 0;
@@ -151,6 +158,9 @@ struct RowChunk {
 // What the jobs need besides the rows.
 struct ChunkSettings {
     const NumberFormatSettings& numbers;
+    // The results file whose lines are composed with the rows; none for a
+    // workbook (which is made row by row as the chunk is written).
+    const ResultsFileWriter* resultsText;
     const UncertaintySettings* uncertainty;  // null: no uncertainty.tsv
     // A tidy table written as text, composed with the rows; none for no
     // table or a workbook (which is made row by row as the chunk is written).
@@ -158,6 +168,7 @@ struct ChunkSettings {
 };
 
 void calculateChunk(RowChunk& chunk, const ChunkSettings& settings) {
+    chunk.resultsLines.clear();
     chunk.checksLines.clear();
     chunk.uncertaintyLines.clear();
     chunk.diagramLines.clear();
@@ -172,6 +183,8 @@ void calculateChunk(RowChunk& chunk, const ChunkSettings& settings) {
         const auto number = static_cast<long>(chunk.firstNumber + i);
         chunk.results[i] = calculateRow(chunk.inputs[i]);
         formatSampleRowInto(chunk.rows[i], chunk.results[i], settings.numbers, &numbers);
+        if (settings.resultsText)
+            settings.resultsText->appendRow(chunk.resultsLines, chunk.rows[i]);
         checkRow(chunk.results[i], chunk.checks[i]);
         appendChecksLines(chunk.checksLines, number, chunk.results[i], chunk.checks[i]);
         composeDiagramLines(chunk.diagramLines, settings.numbers, chunk.rows[i], chunk.results[i],
@@ -261,6 +274,11 @@ class Batch {
     bool readChunk(const fs::path& path, RecordSource& source, const BatchLayout& layout,
                    RowChunk& chunk);
     bool writeChunk(RowChunk& chunk);
+    // Writes the chunk's lines at the places its turn gave them; false when
+    // a file has failed.
+    bool writeChunkPieces(RowChunk& chunk);
+    // The run's error for a text file whose pieces could not be written.
+    bool failedPieces();
     std::string columnTitle(const BatchLayout& layout, std::size_t column) const;
     void note(const fs::path& path, const RecordSource& source, const BatchLayout& layout,
               const CellNote& note, std::uint64_t row);
@@ -373,10 +391,11 @@ bool Batch::readChunk(const fs::path& path, RecordSource& source, const BatchLay
 }
 
 bool Batch::writeChunk(RowChunk& chunk) {
+    const bool resultsText = results_.writesText();
     for (std::size_t i = 0; i < chunk.count; ++i) {
         const PackedSampleRow& row = chunk.rows[i];
         const RowResults& results = chunk.results[i];
-        results_.writeRow(row);
+        if (!resultsText) results_.writeRow(row);
         if (!o_.tidyFile.empty() && !chunk.tidy) {
             tidy_.writeRow({static_cast<long>(chunk.firstNumber + i), results, chunk.checks[i]});
         }
@@ -385,30 +404,56 @@ bool Batch::writeChunk(RowChunk& chunk) {
         report_.selenospinelNamed += !row[rc::kSelenoSpecies].empty();
         report_.fe3Measured += results.fe3Source == FerricSource::Measured;
         report_.fe3Fixed += results.fe3Source == FerricSource::Fixed;
-        if (!results_.error().empty()) {
+        if (!resultsText && !results_.error().empty()) {
             return fail("cannot write '" + report_.resultsFile.string() + "': " + results_.error());
         }
     }
-    if (!o_.tidyFile.empty()) {
-        if (chunk.tidy) tidy_.writeRows(chunk.tidy->text().view(), chunk.tidyRows);
-        if (!tidy_.error().empty()) {
-            return fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
-        }
+    if (!o_.tidyFile.empty() && !chunk.tidy && !tidy_.error().empty()) {
+        return fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
     }
-    // The data files' full pieces are given their places now and written
-    // after the turn, side by side with the other jobs' work.
+    // The chunk's lines of the text files and the data files' full pieces
+    // are given their places now and written after the turn, side by side
+    // with the other jobs' work.
+    const auto count = static_cast<long long>(chunk.count);
+    if (resultsText) chunk.resultsAt = results_.reserveRows(chunk.resultsLines.size(), count);
+    if (chunk.tidy) chunk.tidyAt = tidy_.reserveRows(chunk.tidy->text().size(), chunk.tidyRows);
     for (DiagramPiece& written : chunk.diagramPieces)
         diagrams_.spares.push_back(std::move(written.text));
     chunk.diagramPieces.clear();
     writeDiagramLines(diagrams_, chunk.diagramLines);
     chunk.diagramPieces.swap(diagrams_.ready);
-    checks_.writeRows(std::span(chunk.checks).first(chunk.count), chunk.checksLines.view());
+    chunk.checksAt =
+        checks_.reserveRows(std::span(chunk.checks).first(chunk.count), chunk.checksLines.size());
     if (o_.uncertainty) {
-        uncertainty_.write(chunk.uncertaintyLines.view());
+        chunk.uncertaintyAt = uncertainty_.reserve(chunk.uncertaintyLines.size());
         report_.uncertaintyRows += chunk.uncertaintyRows;
         report_.uncertaintyFlagged += chunk.uncertaintyFlagged;
     }
     return true;
+}
+
+bool Batch::writeChunkPieces(RowChunk& chunk) {
+    writeDiagramPieces(diagrams_, chunk.diagramPieces);
+    bool ok = checks_.writeAt(chunk.checksAt, chunk.checksLines.view());
+    if (results_.writesText()) ok = results_.writeAt(chunk.resultsAt, chunk.resultsLines) && ok;
+    if (chunk.tidy) ok = tidy_.writeAt(chunk.tidyAt, chunk.tidy->text().view()) && ok;
+    if (o_.uncertainty)
+        ok = uncertainty_.writeAt(chunk.uncertaintyAt, chunk.uncertaintyLines.view()) && ok;
+    return ok;
+}
+
+bool Batch::failedPieces() {
+    const fs::path outDir = o_.outDir.empty() ? fs::path(".") : o_.outDir;
+    if (!results_.error().empty())
+        return fail("cannot write '" + report_.resultsFile.string() + "': " + results_.error());
+    if (!o_.tidyFile.empty() && !tidy_.error().empty())
+        return fail("cannot write '" + o_.tidyFile.string() + "': " + tidy_.error());
+    if (!checks_.error().empty()) {
+        return fail("cannot write '" + (outDir / kChecksFileName).string() +
+                    "': " + checks_.error());
+    }
+    return fail("cannot write '" + (outDir / kUncertaintyFileName).string() +
+                "': " + uncertainty_.error());
 }
 
 bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& layout) {
@@ -416,10 +461,11 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
     const unsigned jobs = o_.jobs != 0 ? o_.jobs : availableCores();
     std::optional<TidyFileKind> tidyText;
     if (!o_.tidyFile.empty() && tidy_.kind() != TidyFileKind::Xlsx) tidyText = tidy_.kind();
-    const ChunkSettings settings{o_.settings, o_.uncertainty ? &*o_.uncertainty : nullptr,
-                                 tidyText};
+    const ChunkSettings settings{o_.settings, results_.writesText() ? &results_ : nullptr,
+                                 o_.uncertainty ? &*o_.uncertainty : nullptr, tidyText};
     ChunkTurns turns;
     std::exception_ptr thrown;  // from any job; the run stops and it is thrown again
+    std::atomic<bool> piecesFailed = false;
     std::mutex thrownMutex;
     const auto job = [&] {
         try {
@@ -447,7 +493,11 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
                     return;
                 }
                 turns.doneWriting();
-                writeDiagramPieces(diagrams_, chunk.diagramPieces);
+                if (!writeChunkPieces(chunk)) {
+                    piecesFailed = true;  // a full disk, say: no use going on
+                    turns.stop();
+                    return;
+                }
             }
         } catch (...) {
             {
@@ -463,6 +513,7 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
         job();
     }
     if (thrown) std::rethrow_exception(thrown);
+    if (piecesFailed) return failedPieces();
     if (turns.stopped()) return false;
     if (!source.error().empty()) {
         return fail("cannot read '" + path.string() + "': " + source.error());

@@ -10,6 +10,8 @@
 #include <random>
 #include <system_error>
 
+#include "common/file_pieces.h"
+
 namespace qarv {
 namespace {
 
@@ -232,13 +234,8 @@ std::uint64_t AtomicFile::reserve(std::size_t bytes) {
         // What was written before goes out first; the pieces follow it.
         pieces_ = std::make_unique<std::mutex>();
         if (file_ != nullptr) {
-            if (std::fflush(file_) != 0) failWithErrno(errno);
-            const off_t end = ::ftello(file_);
-            if (end < 0) {
-                failWithErrno(errno);
-            } else {
-                reservedEnd_ = static_cast<std::uint64_t>(end);
-            }
+            if (const std::error_code ec = endAfterFlush(file_, reservedEnd_))
+                fail(ec.message(), ec);
         }
     }
     const std::uint64_t at = reservedEnd_;
@@ -246,30 +243,19 @@ std::uint64_t AtomicFile::reserve(std::size_t bytes) {
     return at;
 }
 
-void AtomicFile::writeAt(std::uint64_t offset, std::string_view bytes) {
-    if (file_ == nullptr || bytes.empty() || pieces_ == nullptr) return;
+bool AtomicFile::writeAt(std::uint64_t offset, std::string_view bytes) {
+    if (file_ == nullptr || pieces_ == nullptr) return false;
     {
         std::lock_guard lock(*pieces_);
-        if (!error_.empty()) return;
+        if (!error_.empty()) return false;
     }
-    if (const std::error_code fault = injectedFault(FileWriteStep::Write, target_)) {
-        std::lock_guard lock(*pieces_);
-        fail(fault.message(), fault);
-        return;
-    }
-    const int fd = ::fileno(file_);
-    while (!bytes.empty()) {
-        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : ENOSPC;
-            std::lock_guard lock(*pieces_);
-            failWithErrno(code);
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        offset += static_cast<std::uint64_t>(n);
-    }
+    if (bytes.empty()) return true;
+    std::error_code ec = injectedFault(FileWriteStep::Write, target_);
+    if (!ec) ec = writeAllAt(file_, offset, bytes);
+    if (!ec) return true;
+    std::lock_guard lock(*pieces_);
+    fail(ec.message(), ec);
+    return false;
 }
 
 bool AtomicFile::commit() {

@@ -50,9 +50,11 @@ class AtomicFile {
     // time); writeAt() writes a reserved piece at its place, from any
     // thread and in any order. The file is complete once every reserved
     // piece is written. After the first reserve(), write() appends through
-    // reserve() too. A failure is remembered and reported by commit().
+    // reserve() too. A failure is remembered and reported by commit();
+    // writeAt() returns false once the file has failed, so that the writer
+    // can stop early.
     std::uint64_t reserve(std::size_t bytes);
-    void writeAt(std::uint64_t offset, std::string_view bytes);
+    bool writeAt(std::uint64_t offset, std::string_view bytes);
 
     // Flushes, closes and renames the temporary file onto the target. On
     // failure the target is left as it was and false is returned.

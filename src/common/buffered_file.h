@@ -2,8 +2,11 @@
 // A file written through a buffer in flat memory, for the outputs made in a
 // staging folder and put in place with the folder's other files.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,15 @@ class BufferedFile {
         buffer_ += bytes;
         written();
     }
+    // Pieces written side by side. reserve() hands out the next `bytes` of
+    // the file, in the order the pieces follow each other (one thread at a
+    // time); writeAt() writes a reserved piece at its place, from any
+    // thread and in any order. The file is complete once every reserved
+    // piece is written. After the first reserve(), what is buffered goes
+    // out through reserve() too. A failure is reported by close();
+    // writeAt() returns false once the file has failed.
+    std::uint64_t reserve(std::size_t bytes);
+    bool writeAt(std::uint64_t offset, std::string_view bytes);
     // Writes what is buffered and closes; false (with error()) on failure.
     bool close();
     const std::string& error() const { return error_; }
@@ -41,6 +53,10 @@ class BufferedFile {
     std::FILE* file_ = nullptr;
     TextBuffer buffer_;
     std::string error_;
+    // Set by the first reserve(): the end of the reserved pieces, and the
+    // lock of error_ while pieces are written side by side.
+    std::unique_ptr<std::mutex> pieces_;
+    std::uint64_t reservedEnd_ = 0;
 };
 
 }  // namespace qarv

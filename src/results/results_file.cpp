@@ -86,43 +86,88 @@ bool ResultsFileWriter::open(const std::filesystem::path& target, ResultsFileKin
     return true;
 }
 
-void ResultsFileWriter::writeCells(const std::string* cells, int count) {
-    // Data rows' text cells are marked where a spreadsheet would run them.
+namespace {
+
+// A row of cells as a line of a .tsv or .csv file. Data rows' text cells
+// are marked where a spreadsheet would run them.
+void appendTextCells(std::string& out, ResultsFileKind kind, const std::string* cells, int count,
+                     bool dataRow) {
     const auto& columns = resultColumns();
-    const bool dataRow = sheetRow_ >= kResultsHeadingRows;
     const auto isText = [&](int c) { return dataRow && columns[c].kind == ResultKind::Text; };
-    switch (kind_) {
-        case ResultsFileKind::Tsv:
-            for (int c = 0; c < kResultColumnCount; ++c) {
-                if (c > 0) buffer_.push_back('\t');
-                if (c >= count) continue;
-                if (isText(c)) {
-                    appendTextCell(buffer_, cells[c]);
-                } else {
-                    buffer_ += cells[c];
-                }
+    if (kind == ResultsFileKind::Tsv) {
+        for (int c = 0; c < kResultColumnCount; ++c) {
+            if (c > 0) out.push_back('\t');
+            if (c >= count) continue;
+            if (isText(c)) {
+                appendTextCell(out, cells[c]);
+            } else {
+                out += cells[c];
             }
-            buffer_.push_back('\n');
-            break;
-        case ResultsFileKind::Csv:
-            for (int c = 0; c < kResultColumnCount; ++c) {
-                if (c > 0) buffer_.push_back(',');
-                if (c < count) appendCsvCell(buffer_, cells[c], isText(c));
+        }
+        out.push_back('\n');
+    } else {
+        for (int c = 0; c < kResultColumnCount; ++c) {
+            if (c > 0) out.push_back(',');
+            if (c < count) appendCsvCell(out, cells[c], isText(c));
+        }
+        out += "\r\n";
+    }
+}
+
+// A data row as a line of a .tsv file, in one pass: the cells and their
+// tabs are copied into room made at once.
+void appendTsvRow(std::string& out, const SampleRow& row) {
+    // Only the text columns can hold a cell that reads as a formula; a row
+    // with none such (the usual row) is copied without looking.
+    std::size_t marks = 0;
+    for (const int c : textColumns()) marks += readsAsFormula(row[c]) ? 1 : 0;
+    const bool anyMark = marks > 0;
+    std::size_t size = kResultColumnCount + marks;  // the tabs, the line end, the marks
+    for (int c = 0; c < kFormattedCellCount; ++c) size += row[c].size();
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    char* p = out.data() + at;
+    if (!anyMark) {
+        for (int c = 0; c < kFormattedCellCount; ++c) {
+            if (c > 0) *p++ = '\t';
+            copyBytes(p, row[c].data(), row[c].size());
+            p += row[c].size();
+        }
+    } else {
+        for (int c = 0; c < kFormattedCellCount; ++c) {
+            if (c > 0) *p++ = '\t';
+            if (isTextColumn(c) && readsAsFormula(row[c])) *p++ = kTextCellMark;
+            copyBytes(p, row[c].data(), row[c].size());
+            p += row[c].size();
+        }
+    }
+    for (int c = kFormattedCellCount; c < kResultColumnCount; ++c) *p++ = '\t';
+    *p = '\n';
+}
+
+// The cells of a packed row, one text each.
+const SampleRow& unpacked(const PackedSampleRow& row) {
+    thread_local SampleRow cells;
+    for (int c = 0; c < kFormattedCellCount; ++c) cells[c].assign(row[c]);
+    return cells;
+}
+
+}  // namespace
+
+void ResultsFileWriter::writeCells(const std::string* cells, int count) {
+    if (kind_ == ResultsFileKind::Xlsx) {
+        for (int c = 0; c < count; ++c) {
+            const auto number = sheetRow_ >= kResultsHeadingRows
+                                    ? resultsNumberCell(c, cells[c], settings_)
+                                    : std::nullopt;
+            if (number) {
+                xlsx_.number(sheetRow_, c, number->value, std::string(number->format));
+            } else {
+                xlsx_.text(sheetRow_, c, cells[c]);
             }
-            buffer_ += "\r\n";
-            break;
-        case ResultsFileKind::Xlsx:
-            for (int c = 0; c < count; ++c) {
-                const auto number = sheetRow_ >= kResultsHeadingRows
-                                        ? resultsNumberCell(c, cells[c], settings_)
-                                        : std::nullopt;
-                if (number) {
-                    xlsx_.number(sheetRow_, c, number->value, std::string(number->format));
-                } else {
-                    xlsx_.text(sheetRow_, c, cells[c]);
-                }
-            }
-            break;
+        }
+    } else {
+        appendTextCells(buffer_, kind_, cells, count, sheetRow_ >= kResultsHeadingRows);
     }
     ++sheetRow_;
     if (buffer_.size() >= kFlushBytes) flush();
@@ -135,34 +180,7 @@ void ResultsFileWriter::flush() {
 
 void ResultsFileWriter::writeRow(const SampleRow& row) {
     if (kind_ == ResultsFileKind::Tsv) {
-        // The common case, in one pass: the cells and their tabs are copied
-        // into room made at once.
-        // Only the text columns can hold a cell that reads as a formula;
-        // a row with none such (the usual row) is copied without looking.
-        std::size_t marks = 0;
-        for (const int c : textColumns()) marks += readsAsFormula(row[c]) ? 1 : 0;
-        const bool anyMark = marks > 0;
-        std::size_t size = kResultColumnCount + marks;  // the tabs, the line end, the marks
-        for (int c = 0; c < kFormattedCellCount; ++c) size += row[c].size();
-        const std::size_t at = buffer_.size();
-        buffer_.resize(at + size);
-        char* p = buffer_.data() + at;
-        if (!anyMark) {
-            for (int c = 0; c < kFormattedCellCount; ++c) {
-                if (c > 0) *p++ = '\t';
-                copyBytes(p, row[c].data(), row[c].size());
-                p += row[c].size();
-            }
-        } else {
-            for (int c = 0; c < kFormattedCellCount; ++c) {
-                if (c > 0) *p++ = '\t';
-                if (isTextColumn(c) && readsAsFormula(row[c])) *p++ = kTextCellMark;
-                copyBytes(p, row[c].data(), row[c].size());
-                p += row[c].size();
-            }
-        }
-        for (int c = kFormattedCellCount; c < kResultColumnCount; ++c) *p++ = '\t';
-        *p = '\n';
+        appendTsvRow(buffer_, row);
         ++sheetRow_;
         if (buffer_.size() >= kFlushBytes) flush();
     } else {
@@ -171,24 +189,41 @@ void ResultsFileWriter::writeRow(const SampleRow& row) {
     ++rows_;
 }
 
-void ResultsFileWriter::writeRow(const PackedSampleRow& row) {
+void ResultsFileWriter::appendRow(std::string& out, const PackedSampleRow& row) const {
     bool marks = false;
     for (const int c : textColumns()) marks = marks || readsAsFormula(row[c]);
-    if (kind_ != ResultsFileKind::Tsv || marks) {
-        // Cell by cell where a cell takes a mark or the file is no .tsv.
-        thread_local SampleRow cells;
-        for (int c = 0; c < kFormattedCellCount; ++c) cells[c].assign(row[c]);
-        writeRow(cells);
+    if (kind_ == ResultsFileKind::Tsv && !marks) {
+        // The packed row is the line already, but for the untitled
+        // columns' tabs and the line end.
+        out += row.cellsWithTabs();
+        out.append(kResultColumnCount - kFormattedCellCount - 1, '\t');
+        out += '\n';
+    } else if (kind_ == ResultsFileKind::Tsv) {
+        appendTsvRow(out, unpacked(row));
+    } else {
+        appendTextCells(out, kind_, unpacked(row).data(), kFormattedCellCount, true);
+    }
+}
+
+void ResultsFileWriter::writeRow(const PackedSampleRow& row) {
+    if (kind_ == ResultsFileKind::Xlsx) {
+        writeRow(unpacked(row));
         return;
     }
-    // The packed row is the line already, but for the untitled columns'
-    // tabs and the line end.
-    buffer_ += row.cellsWithTabs();
-    buffer_.append(kResultColumnCount - kFormattedCellCount - 1, '\t');
-    buffer_ += '\n';
+    appendRow(buffer_, row);
     ++sheetRow_;
     ++rows_;
     if (buffer_.size() >= kFlushBytes) flush();
+}
+
+std::uint64_t ResultsFileWriter::reserveRows(std::size_t bytes, long long rows) {
+    flush();  // what was written before goes first
+    rows_ += rows;
+    return file_.reserve(bytes);
+}
+
+bool ResultsFileWriter::writeAt(std::uint64_t offset, std::string_view lines) {
+    return file_.writeAt(offset, lines);
 }
 
 bool ResultsFileWriter::commit() {

@@ -14,9 +14,11 @@
 // place by commit().
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/atomic_file.h"
 #include "results/number_format.h"
@@ -37,6 +39,16 @@ class ResultsFileWriter {
               const NumberFormatSettings& settings);
     void writeRow(const SampleRow& row);
     void writeRow(const PackedSampleRow& row);
+
+    // Rows written side by side, for a .tsv or .csv file: appendRow()
+    // composes a data row's line as writeRow() writes it, in any thread;
+    // reserveRows() gives the next lines, of `bytes` for `rows` rows, their
+    // place in the file (in row order, one thread at a time), and writeAt()
+    // writes them there, from any thread. A failure is reported by commit().
+    bool writesText() const { return kind_ != ResultsFileKind::Xlsx; }
+    void appendRow(std::string& out, const PackedSampleRow& row) const;
+    std::uint64_t reserveRows(std::size_t bytes, long long rows);
+    bool writeAt(std::uint64_t offset, std::string_view lines);
     bool commit();
     void discard();
     const std::string& error() const;

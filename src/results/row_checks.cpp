@@ -574,4 +574,9 @@ void ChecksFileWriter::writeRows(std::span<const RowChecks> rows, std::string_vi
     file_.write(lines);
 }
 
+std::uint64_t ChecksFileWriter::reserveRows(std::span<const RowChecks> rows, std::size_t bytes) {
+    for (const RowChecks& checks : rows) summary_.add(checks);
+    return file_.reserve(bytes);
+}
+
 }  // namespace qarv

@@ -8,6 +8,7 @@
 // results window shows them.
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -140,6 +141,14 @@ class ChecksFileWriter {
     // Rows whose checks and lines were worked out elsewhere (by
     // appendChecksLines, in row order): counted, and the lines written.
     void writeRows(std::span<const RowChecks> rows, std::string_view lines);
+    // The same with the lines written side by side with other pieces:
+    // reserveRows() counts the rows and gives their `bytes` of lines their
+    // place (in row order, one thread at a time), and writeAt() writes the
+    // lines there, from any thread. A failure is reported by close().
+    std::uint64_t reserveRows(std::span<const RowChecks> rows, std::size_t bytes);
+    bool writeAt(std::uint64_t offset, std::string_view lines) {
+        return file_.writeAt(offset, lines);
+    }
     // Writes what is buffered and closes; false (with error()) on failure.
     bool close() { return file_.close(); }
     const std::string& error() const { return file_.error(); }

@@ -552,6 +552,12 @@ void TidyFileWriter::writeRows(std::string_view text, long long rows) {
     if (text_.text().size() >= kFlushBytes) flush();
 }
 
+std::uint64_t TidyFileWriter::reserveRows(std::size_t bytes, long long rows) {
+    flush();  // what was written before goes first
+    rows_ += rows;
+    return file_.reserve(bytes);
+}
+
 void TidyFileWriter::writeRow(const TidyRow& row) {
     const auto& columns = tidyColumns();
     ++rows_;

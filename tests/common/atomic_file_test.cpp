@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "common/atomic_file.h"
+#include "common/buffered_file.h"
 #include "common/run_errors.h"
 #include "file_write_faults.h"
 #include "test_support.h"
@@ -193,8 +194,13 @@ TEST_P(AtomicFileFailingStep, LeavesTheOldFileAndReportsTheSystemError) {
         AtomicFile file(target);
         if (pieces) {
             const std::uint64_t first = file.reserve(14);
-            file.writeAt(file.reserve(4), "more");
-            file.writeAt(first, "new contents, ");
+            const bool later = file.writeAt(file.reserve(4), "more");
+            const bool earlier = file.writeAt(first, "new contents, ");
+            // A writer learns of a failed piece at once, and of one before.
+            const bool failsWriting =
+                GetParam().step == FileWriteStep::Create || GetParam().step == FileWriteStep::Write;
+            EXPECT_EQ(later, !failsWriting);
+            EXPECT_EQ(earlier, !failsWriting);
         } else {
             file.write("new contents, ");
             file.write("more");
@@ -220,22 +226,41 @@ INSTANTIATE_TEST_SUITE_P(
         FailingStep{"RenameFails", FileWriteStep::Replace, std::errc::io_error, 57}),
     [](const ::testing::TestParamInfo<FailingStep>& testCase) { return testCase.param.name; });
 
+// The two files that take pieces side by side, as the test below drives
+// them.
+struct AtomicPieces {
+    AtomicFile file;
+    explicit AtomicPieces(const fs::path& target) : file(target) {}
+    bool finish() { return file.commit(); }
+};
+struct BufferedPieces {
+    BufferedFile file;
+    explicit BufferedPieces(const fs::path& target) { file.open(target); }
+    bool finish() { return file.close(); }
+};
+
+template <typename Pieces>
+class FilePieces : public testing::Test {};
+using PieceFiles = testing::Types<AtomicPieces, BufferedPieces>;
+TYPED_TEST_SUITE(FilePieces, PieceFiles);
+
 // Pieces given their places in order and written from several threads in
 // any order make the file they add up to, after what was written before
 // them and before what is written after.
-TEST(AtomicFile, PiecesWrittenSideBySideMakeTheFileInOrder) {
+TYPED_TEST(FilePieces, PiecesWrittenSideBySideMakeTheFileInOrder) {
     test::TempDir dir;
     const fs::path target = dir.path() / "SpinelFe.dat";
-    AtomicFile file(target);
+    TypeParam pieces(target);
+    auto& file = pieces.file;
     file.write("header\r\n");
     std::string expected = "header\r\n";
-    std::vector<std::pair<std::uint64_t, std::string>> pieces;
+    std::vector<std::pair<std::uint64_t, std::string>> texts;
     for (int i = 0; i < 64; ++i) {
         // Pieces of uneven sizes, some larger than any stdio buffer.
         std::string text(static_cast<std::size_t>(1 + (i * 7919) % 20000),
                          static_cast<char>('a' + i % 26));
         text.back() = '\n';
-        pieces.emplace_back(file.reserve(text.size()), text);
+        texts.emplace_back(file.reserve(text.size()), text);
         expected += text;
     }
     {
@@ -244,13 +269,13 @@ TEST(AtomicFile, PiecesWrittenSideBySideMakeTheFileInOrder) {
             writers.emplace_back([&, t] {
                 // Each thread from the end backwards: later pieces land first.
                 for (int i = 63 - t; i >= 0; i -= 4)
-                    file.writeAt(pieces[i].first, pieces[i].second);
+                    EXPECT_TRUE(file.writeAt(texts[i].first, texts[i].second));
             });
         }
     }
     file.write("tail");
     expected += "tail";
-    ASSERT_TRUE(file.commit()) << file.error();
+    ASSERT_TRUE(pieces.finish()) << file.error();
     EXPECT_TRUE(test::readFile(target) == expected);  // not printed: about 600 kB
 }
 
