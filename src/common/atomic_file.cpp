@@ -113,6 +113,10 @@ void setFileWriteFault(FileWriteFault fault) {
     fileWriteFault() = std::move(fault);
 }
 
+std::error_code askFileWriteFault(FileWriteStep step, const fs::path& target) {
+    return injectedFault(step, target);
+}
+
 std::error_code createTemporaryBeside(const fs::path& target, fs::path& temp) {
     temp.clear();
     const fs::path resolved = resolvedTarget(target);

@@ -99,12 +99,15 @@ std::error_code replaceWithTemporary(const std::filesystem::path& temp,
 enum class FileWriteStep { Create, Write, Finish, Replace };
 
 // Fault seam for tests: while set, it is asked before each step of every
-// safe file write (AtomicFile and the two functions above) and a non-empty
+// safe file write (AtomicFile and the two functions above, and the writes of
+// a BufferedFile) and a non-empty
 // answer makes that step fail with that error, as the system would fail it
 // (ENOSPC while writing for a full disk, EACCES on creation for no rights).
 // Not for use outside tests; not thread-safe.
 using FileWriteFault =
     std::function<std::error_code(FileWriteStep step, const std::filesystem::path& target)>;
 void setFileWriteFault(FileWriteFault fault);
+// The seam's answer for a step of writing target: empty when no fault is set.
+std::error_code askFileWriteFault(FileWriteStep step, const std::filesystem::path& target);
 
 }  // namespace qarv

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "common/atomic_file.h"
 #include "common/file_pieces.h"
 
 namespace qarv {
@@ -24,6 +25,7 @@ bool BufferedFile::open(const std::filesystem::path& path) {
     buffer_.clear();
     pieces_.reset();
     reservedEnd_ = 0;
+    path_ = path;
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) {
         error_ = systemError();
@@ -41,9 +43,13 @@ void BufferedFile::flush() {
         return;
     }
     if (file_ == nullptr || !error_.empty()) return;
-    if (!buffer_.empty() &&
-        std::fwrite(buffer_.view().data(), 1, buffer_.size(), file_) != buffer_.size())
-        error_ = systemError();
+    if (!buffer_.empty()) {
+        if (const std::error_code fault = askFileWriteFault(FileWriteStep::Write, path_)) {
+            error_ = fault.message();
+        } else if (std::fwrite(buffer_.view().data(), 1, buffer_.size(), file_) != buffer_.size()) {
+            error_ = systemError();
+        }
+    }
     buffer_.clear();
 }
 
@@ -69,7 +75,8 @@ bool BufferedFile::writeAt(std::uint64_t offset, std::string_view bytes) {
         if (!error_.empty()) return false;
     }
     if (bytes.empty()) return true;
-    const std::error_code ec = writeAllAt(file_, offset, bytes);
+    std::error_code ec = askFileWriteFault(FileWriteStep::Write, path_);
+    if (!ec) ec = writeAllAt(file_, offset, bytes);
     if (!ec) return true;
     std::lock_guard lock(*pieces_);
     if (error_.empty()) error_ = ec.message();

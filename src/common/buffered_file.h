@@ -50,6 +50,7 @@ class BufferedFile {
     static constexpr std::size_t kFlushBytes = std::size_t{1} << 17;
     void flush();
 
+    std::filesystem::path path_;
     std::FILE* file_ = nullptr;
     TextBuffer buffer_;
     std::string error_;

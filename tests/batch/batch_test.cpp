@@ -15,6 +15,7 @@
 #include "file_write_faults.h"
 #include "results/results_table.h"
 #include "results/sample_row.h"
+#include "results/uncertainty_file.h"
 #include "sheet/analysis_file.h"
 #include "spreadsheet/workbook_file.h"
 #include "test_config.h"
@@ -495,27 +496,45 @@ TEST_P(BatchJobs, GiveTheOutputsAndLogOfOneJob) {
 INSTANTIATE_TEST_SUITE_P(Jobs, BatchJobs, testing::Values(2u, 3u, 8u));
 
 // A file that cannot be written while several jobs are calculating stops the
-// run with the reason; the workers end and nothing is replaced.
-TEST(BatchRun, AWriteFailureWithSeveralJobsReplacesNothing) {
+// run with the reason, whichever output it is; the workers end and nothing is
+// replaced or left behind.
+class BatchWriteFailure : public testing::TestWithParam<const char*> {};
+
+TEST_P(BatchWriteFailure, WithSeveralJobsReplacesNothing) {
+    const std::string failing = GetParam();
     test::TempDir dir;
     const fs::path out = dir.path() / "out";
     fs::create_directories(out);
     test::writeFile(out / "results.tsv", "old");
     const test::InjectedWriteFault full(FileWriteStep::Write, std::errc::no_space_on_device,
-                                        "results.tsv");
+                                        failing);
     BatchOptions options;
     options.inputs = {kData / "realdata" / "georoc_1.dor", kData / "realdata" / "georoc_2.dor",
                       kData / "realdata" / "georoc_iron_slice.csv"};
     options.outDir = out;
     options.jobs = 4;
+    if (failing == "tidy.csv") options.tidyFile = dir.path() / "tidy.csv";
+    if (failing == "uncertainty.tsv") options.uncertainty = UncertaintySettings{.draws = 5};
     std::ostringstream log;
     const BatchReport report = runBatch(options, log);
     EXPECT_FALSE(report.ok);
     EXPECT_GT(full.hits(), 0);
-    EXPECT_NE(report.error.find("results.tsv"), std::string::npos) << report.error;
+    EXPECT_NE(report.error.find(failing), std::string::npos) << report.error;
+    EXPECT_NE(report.error.find(std::make_error_code(std::errc::no_space_on_device).message()),
+              std::string::npos)
+        << report.error;
     EXPECT_EQ(test::readFile(out / "results.tsv"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator{}), 1);
+    EXPECT_FALSE(fs::exists(dir.path() / "tidy.csv"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, BatchWriteFailure,
+                         testing::Values("results.tsv", "checks.tsv", "tidy.csv",
+                                         "uncertainty.tsv"),
+                         [](const testing::TestParamInfo<const char*>& testCase) {
+                             std::string name = testCase.param;
+                             return name.substr(0, name.find('.'));
+                         });
 
 // A row that refuses the run several chunks into the input stops every job:
 // the run fails naming the row, and nothing is replaced, however many jobs
