@@ -1,6 +1,7 @@
 #include "batch/batch_run.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -223,6 +224,11 @@ class ChunkTurns {
         std::unique_lock lock(writeMutex_);
         written_.wait(lock, [&] { return nextWrite_ == chunk || stopped_; });
         return !stopped_;
+    }
+    // Whether `chunk` is to be written now, without waiting.
+    bool isTurn(std::uint64_t chunk) {
+        std::lock_guard lock(writeMutex_);
+        return nextWrite_ == chunk && !stopped_;
     }
     // Hands the turn to the next chunk.
     void doneWriting() {
@@ -469,36 +475,57 @@ bool Batch::rows(const fs::path& path, RecordSource& source, const BatchLayout& 
     std::mutex thrownMutex;
     const auto job = [&] {
         try {
-            RowChunk chunk;
+            // Two chunks: one worked out and waiting for its turn to be
+            // written while the other is read and worked out, so that a job
+            // whose turn has not come yet goes on instead of waiting.
+            std::array<RowChunk, 2> chunks;
+            std::array<std::uint64_t, 2> numbers{};
+            int pending = -1;  // the chunk waiting for its turn, if any
+            // Writes the pending chunk, when its turn has come or (`wait`)
+            // once it comes; false when the run stopped.
+            const auto writePending = [&](bool wait) {
+                if (pending < 0) return true;
+                if (!wait && !turns.isTurn(numbers[pending])) return true;
+                if (!turns.waitToWrite(numbers[pending])) return false;
+                RowChunk& chunk = chunks[pending];
+                pending = -1;
+                if (!writeChunk(chunk)) {
+                    turns.stop();
+                    return false;
+                }
+                turns.doneWriting();
+                if (!writeChunkPieces(chunk)) {
+                    piecesFailed = true;  // a full disk, say: no use going on
+                    turns.stop();
+                    return false;
+                }
+                return true;
+            };
             for (;;) {
-                std::uint64_t number = 0;
+                if (!writePending(false)) return;
+                const int free = pending == 0 ? 1 : 0;
+                RowChunk& chunk = chunks[free];
                 {
                     std::lock_guard lock(turns.readMutex);
                     const std::optional<std::uint64_t> next = turns.takeRead();
-                    if (!next) return;
-                    number = *next;
+                    if (!next) break;
+                    numbers[free] = *next;
                     if (!readChunk(path, source, layout, chunk)) {
                         turns.stop();  // a row refused the run
                         return;
                     }
                     if (chunk.count == 0) {
                         turns.endReading();
-                        return;
+                        break;
                     }
                 }
                 calculateChunk(chunk, settings);
-                if (!turns.waitToWrite(number)) return;
-                if (!writeChunk(chunk)) {
-                    turns.stop();
-                    return;
-                }
-                turns.doneWriting();
-                if (!writeChunkPieces(chunk)) {
-                    piecesFailed = true;  // a full disk, say: no use going on
-                    turns.stop();
-                    return;
-                }
+                // The chunk before it goes first: this job's chunks are
+                // written in the order they were read, one waiting at most.
+                if (!writePending(true)) return;
+                pending = free;
             }
+            writePending(true);
         } catch (...) {
             {
                 std::lock_guard lock(thrownMutex);
