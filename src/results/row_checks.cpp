@@ -569,11 +569,6 @@ void ChecksFileWriter::writeRow(long rowNumber, const RowResults& row) {
     file_.written();
 }
 
-void ChecksFileWriter::writeRows(std::span<const RowChecks> rows, std::string_view lines) {
-    for (const RowChecks& checks : rows) summary_.add(checks);
-    file_.write(lines);
-}
-
 std::uint64_t ChecksFileWriter::reserveRows(std::span<const RowChecks> rows, std::size_t bytes) {
     for (const RowChecks& checks : rows) summary_.add(checks);
     return file_.reserve(bytes);

@@ -139,12 +139,10 @@ class ChecksFileWriter {
     bool open(const std::filesystem::path& path);
     void writeRow(long rowNumber, const RowResults& row);
     // Rows whose checks and lines were worked out elsewhere (by
-    // appendChecksLines, in row order): counted, and the lines written.
-    void writeRows(std::span<const RowChecks> rows, std::string_view lines);
-    // The same with the lines written side by side with other pieces:
-    // reserveRows() counts the rows and gives their `bytes` of lines their
-    // place (in row order, one thread at a time), and writeAt() writes the
-    // lines there, from any thread. A failure is reported by close().
+    // appendChecksLines, in row order), written side by side with other
+    // pieces: reserveRows() counts the rows and gives their `bytes` of lines
+    // their place (in row order, one thread at a time), and writeAt() writes
+    // the lines there, from any thread. A failure is reported by close().
     std::uint64_t reserveRows(std::span<const RowChecks> rows, std::size_t bytes);
     bool writeAt(std::uint64_t offset, std::string_view lines) {
         return file_.writeAt(offset, lines);

@@ -546,12 +546,6 @@ void TidyFileWriter::writeRow(const TidyInput& input) {
     if (text_.text().size() >= kFlushBytes) flush();
 }
 
-void TidyFileWriter::writeRows(std::string_view text, long long rows) {
-    text_.text() += text;
-    rows_ += rows;
-    if (text_.text().size() >= kFlushBytes) flush();
-}
-
 std::uint64_t TidyFileWriter::reserveRows(std::size_t bytes, long long rows) {
     flush();  // what was written before goes first
     rows_ += rows;

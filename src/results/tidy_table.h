@@ -119,12 +119,11 @@ class TidyFileWriter {
     // Makes the row's cells and writes them, unless the row holds no
     // analysis.
     void writeRow(const TidyInput& input);
-    // Rows composed by TidyTextRows of this file's kind (.csv or .tsv).
-    void writeRows(std::string_view text, long long rows);
-    // The same with the text written side by side with other pieces:
-    // reserveRows() gives the next `bytes`, of `rows` rows, their place (in
-    // row order, one thread at a time), and writeAt() writes the text there,
-    // from any thread. A failure is reported by commit().
+    // Rows composed by TidyTextRows of this file's kind (.csv or .tsv),
+    // written side by side with other pieces: reserveRows() gives the next
+    // `bytes`, of `rows` rows, their place (in row order, one thread at a
+    // time), and writeAt() writes the text there, from any thread. A failure
+    // is reported by commit().
     std::uint64_t reserveRows(std::size_t bytes, long long rows);
     bool writeAt(std::uint64_t offset, std::string_view text) {
         return file_.writeAt(offset, text);
