@@ -109,27 +109,31 @@ constexpr int kMaxPow5 = 27;
 using digits::kPow10;
 using digits::kTwoDigits;
 
+// a * 10^s rounded half away from zero in double arithmetic, for most
+// values (a >= 0, 0 <= s <= kMaxExactPow10): below 2^31 the product lies
+// within 2^-22 of the exact one, so wherever its fraction is further than
+// that from a half, both round to the same integer. False elsewhere (and for
+// NaN), where only the exact way below knows.
+inline bool roundScaledQuick(double a, int s, std::uint64_t& out) {
+    const double x = a * kExactPow10[s];
+    if (!(x < 0x1p31)) return false;
+    const auto whole = static_cast<std::uint64_t>(x);
+    const double fraction = x - static_cast<double>(whole);  // exact
+    if (fraction < 0.5 - 0x1p-20) {
+        out = whole;
+        return true;
+    }
+    if (fraction > 0.5 + 0x1p-20) {
+        out = whole + 1;
+        return true;
+    }
+    return false;
+}
+
 // a * 10^s rounded half away from zero, computed exactly on a's binary
 // value (a >= 0, 0 <= s <= 27); false when the result does not fit 64 bits.
 inline bool roundScaled(double a, int s, std::uint64_t& out) {
-    // Most values at once: below 2^31 the product in double arithmetic lies
-    // within 2^-22 of the exact one, so wherever its fraction is further
-    // than that from a half, both round to the same integer.
-    if (s <= kMaxExactPow10) {
-        const double x = a * kExactPow10[s];
-        if (x < 0x1p31) {  // false for NaN too
-            const auto whole = static_cast<std::uint64_t>(x);
-            const double fraction = x - static_cast<double>(whole);  // exact
-            if (fraction < 0.5 - 0x1p-20) {
-                out = whole;
-                return true;
-            }
-            if (fraction > 0.5 + 0x1p-20) {
-                out = whole + 1;
-                return true;
-            }
-        }
-    }
+    if (s <= kMaxExactPow10 && roundScaledQuick(a, s, out)) return true;
     const BinaryValue b = binaryOf(a);
     using U128 = unsigned __int128;
     const U128 p = static_cast<U128>(b.m) * kPow5[s];  // below 2^116
@@ -328,7 +332,37 @@ void appendFixed(std::string& out, double value, int decimals, const NumberForma
     }
 }
 
-void appendFixed(TextBuffer& out, double value, int decimals, const NumberFormatSettings& s) {
+namespace {
+
+// The usual cell at once: 2 to 4 decimals, below a thousand once rounded, a
+// one-character decimal separator, and a value the quick rounding settles.
+// False for every other value, which takes the general way; kept apart from
+// it so that the usual cell pays for nothing else.
+inline bool appendUsualCell(TextBuffer& out, double value, int decimals,
+                            const NumberFormatSettings& s) {
+    if (decimals < 2 || decimals > 4 || s.decimalSeparator.size() != 1) return false;
+    if (value == 0) {  // half the cells of a usual row, and never a minus sign
+        char* p = out.room(8);
+        std::memcpy(p, "0.000000", 8);
+        p[1] = s.decimalSeparator[0];
+        out.advance(p + 2 + decimals);
+        return true;
+    }
+    std::uint64_t scaled = 0;
+    if (!roundScaledQuick(std::fabs(value), decimals, scaled)) return false;  // NaN, infinities too
+    // Division by a constant for each form.
+    const std::uint64_t wholePart = decimals == 2   ? scaled / 100
+                                    : decimals == 3 ? scaled / 1000
+                                                    : scaled / 10000;
+    if (wholePart >= 1000) return false;
+    appendFixedBelowThousand(out, std::signbit(value), scaled, wholePart, decimals,
+                             s.decimalSeparator[0]);
+    return true;
+}
+
+// Every fixed form the usual cell does not cover.
+[[gnu::noinline]] void appendFixedElse(TextBuffer& out, double value, int decimals,
+                                       const NumberFormatSettings& s) {
     std::uint64_t scaled;
     if (std::isfinite(value) && decimals >= 2 && decimals <= 4 &&
         roundScaled(std::fabs(value), decimals, scaled)) {
@@ -339,6 +373,12 @@ void appendFixed(TextBuffer& out, double value, int decimals, const NumberFormat
     text.clear();
     appendFixed(text, value, decimals, s);
     out += text;
+}
+
+}  // namespace
+
+void appendFixed(TextBuffer& out, double value, int decimals, const NumberFormatSettings& s) {
+    if (!appendUsualCell(out, value, decimals, s)) appendFixedElse(out, value, decimals, s);
 }
 
 namespace {
@@ -579,13 +619,21 @@ namespace {
     out += text;
 }
 
+// Every number the usual cell does not cover.
+[[gnu::noinline]] void appendNumberElse(TextBuffer& out, double value, NumberForm form,
+                                        const NumberFormatSettings& settings) {
+    if (!std::isfinite(value)) value = 0;
+    if (appendUsualFixed(out, value, form, settings)) return;
+    appendNumberByText(out, value, form, settings);
+}
+
 }  // namespace
 
 void appendNumber(TextBuffer& out, double value, NumberForm form,
                   const NumberFormatSettings& settings) {
-    if (!std::isfinite(value)) value = 0;
-    if (appendUsualFixed(out, value, form, settings)) return;
-    appendNumberByText(out, value, form, settings);
+    if (form != NumberForm::Plain && appendUsualCell(out, value, decimalsOf(form), settings))
+        return;
+    appendNumberElse(out, value, form, settings);
 }
 
 void appendShortest(std::string& out, double value) {

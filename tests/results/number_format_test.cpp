@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_buffer.h"
 #include "results/number_format.h"
 #include "test_support.h"
 
@@ -36,11 +37,21 @@ struct FixedCase {
     const char* want;
 };
 
+// The text a file writer's buffer gets, after what it held already: the
+// buffer has a quicker way for the usual cells, which must write the same.
+std::string bufferText(double value, NumberForm form, const NumberFormatSettings& settings) {
+    TextBuffer out;
+    out += "x\t";
+    appendNumber(out, value, form, settings);
+    return std::string(out.view().substr(2));
+}
+
 class FixedForms : public ::testing::TestWithParam<FixedCase> {};
 
 TEST_P(FixedForms, RoundHalfAwayFromZeroOnTheExactValue) {
     const FixedCase& c = GetParam();
     EXPECT_EQ(formatNumber(c.value, c.form, kUs), c.want) << c.value;
+    EXPECT_EQ(bufferText(c.value, c.form, kUs), c.want) << c.value;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,6 +147,7 @@ class FormsWithRegionalCharacters : public ::testing::TestWithParam<SettingsCase
 TEST_P(FormsWithRegionalCharacters, UseTheGivenGroupAndDecimalCharacters) {
     const SettingsCase& c = GetParam();
     EXPECT_EQ(formatNumber(c.value, c.form, c.settings), c.want);
+    EXPECT_EQ(bufferText(c.value, c.form, c.settings), c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,6 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"GermanF3", kGerman, 1234567.891, NumberForm::F3, "1.234.567,891"},
         SettingsCase{"GermanF2Small", kGerman, 0.125, NumberForm::F2, "0,13"},
         SettingsCase{"GermanNegative", kGerman, -1234.5, NumberForm::F4, "-1.234,5000"},
+        SettingsCase{"GermanZero", kGerman, 0, NumberForm::F3, "0,000"},
+        SettingsCase{"GermanNegativeZero", kGerman, -0.0, NumberForm::F4, "0,0000"},
+        SettingsCase{"MultiByteDecimalZero", {"", "\u066B"}, 0, NumberForm::F2, "0\u066B00"},
         SettingsCase{"NoBreakSpaceGroup", kFrenchNbsp, 1234567.891, NumberForm::F3,
                      "1\u00A0234\u00A0567,891"},
         SettingsCase{"NarrowNoBreakSpaceGroup", kNarrowNbsp, 35400, NumberForm::F2,
@@ -168,7 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"_grouping_", "_decimal__"},
                      0.00005,
                      NumberForm::F4,
-                     "0_decimal__0001"}),
+                     "0_decimal__0001"},
+        SettingsCase{"LongSeparatorsZero",
+                     {"_grouping_", "_decimal__"},
+                     0,
+                     NumberForm::F2,
+                     "0_decimal__00"}),
     [](const ::testing::TestParamInfo<SettingsCase>& testCase) { return testCase.param.name; });
 
 struct PlainCase {
