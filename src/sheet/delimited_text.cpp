@@ -428,6 +428,27 @@ bool DelimitedReader::scanRecord(std::size_t& length, bool& complete) {
     bool fieldStart = true;
     bool inQuotes = false;
     complete = false;
+    // Most records hold no double quote: such a record ends at the first line
+    // break, found a block at a time instead of character by character. Only
+    // the next stretch is searched, so that a file whose lines end in CR
+    // alone is not searched to its end for an LF at every record; a longer
+    // record takes the way below.
+    {
+        constexpr std::size_t kStretch = 2048;
+        const char* start = b + begin_;
+        const std::size_t left = std::min(end_ - begin_, kStretch);
+        const void* lf = std::memchr(start, '\n', left);
+        std::size_t span = lf != nullptr ? static_cast<const char*>(lf) - start : left;
+        if (const void* cr = std::memchr(start, '\r', span))
+            span = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+        if (span < left && std::memchr(start, kQuote, span) == nullptr) {
+            i = begin_ + span;
+            if (b[i] == '\r' && i + 1 >= end_ && !eof_) return true;  // CR LF or CR?
+            length = span;
+            complete = true;
+            return true;
+        }
+    }
     while (i < end_) {
         const char c = b[i];
         if (inQuotes) {
