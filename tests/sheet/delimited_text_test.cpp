@@ -92,6 +92,16 @@ TEST(DelimitedReader, ReadsRecordsAsWritten) {
          {{"Tr\xC3\xBCstedtite"}},
          {1}},
         {"empty input", "", csv, {}, {}},
+        {"a record without quotes longer than a quick search, then CR LF",
+         std::string(3000, 'x') + ",1\r\nb,2\r\n",
+         csv,
+         {{std::string(3000, 'x'), "1"}, {"b", "2"}},
+         {1, 2}},
+        {"records without quotes ended by lone CRs, then a quoted CR",
+         "a,b\rc,d\r\"e\rf\",g\rh,i",
+         csv,
+         {{"a", "b"}, {"c", "d"}, {"e\rf", "g"}, {"h", "i"}},
+         {1, 2, 3, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +129,19 @@ TEST(DelimitedReader, RecordsLongerThanTheBufferCrossItsEdgesIntact) {
     EXPECT_EQ(got.records, want);
     ASSERT_EQ(got.lines.size(), 300u);
     EXPECT_EQ(got.lines.back(), 599u);  // two lines per record
+
+    // Records without quotes, found a block at a time, across the edges too.
+    std::string plain;
+    Records plainWant;
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "p" + std::to_string(i) + std::string(i % 70, 'y');
+        plain += name + "," + std::to_string(i) + ends[i % 3];
+        plainWant.push_back({name, std::to_string(i)});
+    }
+    const Read plainGot = readAll(plain, DelimitedFormat::Csv, limits);
+    EXPECT_EQ(plainGot.error, "");
+    EXPECT_EQ(plainGot.records, plainWant);
 }
 
 TEST(DelimitedReader, BadInputIsAnErrorWithItsLine) {
