@@ -119,66 +119,59 @@ struct PlainText {
     bool negative = false;
 };
 
-struct ZoneItem {
-    std::string_view text;  // Windows-1252
-    bool plainNumber;
-    bool negative;
-};
+// Writes one line in print zones at the end of a text, item by item: every
+// item but the first starts at the next zone start that leaves at least one
+// blank; a plain number is " 1.5 " or "-1.5 "; finish() ends the line with
+// CR LF. Texts are written as they are (in Windows-1252 already).
+class ZonedLine {
+  public:
+    explicit ZonedLine(TextBuffer& out) : out_(out), lineStart_(out.size()) {}
 
-// The room a line can take at the most: its CR LF, and for each item its
-// text, the blanks up to its zone (at most 14, put down in one fixed store
-// of 16) and a plain number's two blanks.
-constexpr std::size_t kLineEndRoom = 2;
-std::size_t itemRoom(const ZoneItem& item) {
-    return item.text.size() + 16 + 2;
-}
-std::size_t zonedLineRoom(const ZoneItem* items, std::size_t count) {
-    std::size_t room = kLineEndRoom;
-    for (std::size_t k = 0; k < count; ++k) room += itemRoom(items[k]);
-    return room;
-}
-
-// Lays out a whole line with its CR LF at p, which has zonedLineRoom bytes,
-// and returns its end: every item but the first starts at the next zone
-// start that leaves at least one blank; a plain number is " 1.5 " or
-// "-1.5 ".
-char* layOutZonedLine(char* p, const ZoneItem* items, std::size_t count) {
-    char* const lineStart = p;
-    for (std::size_t k = 0; k < count; ++k) {
-        const ZoneItem& it = items[k];
-        if (k > 0) {
-            const std::size_t used = static_cast<std::size_t>(p - lineStart);
+    void add(std::string_view text, bool plainNumber = false, bool negative = false) {
+        // The room an item can take at the most: the blanks up to its zone
+        // (at most 14, put down in one fixed store of 16), its text and a
+        // plain number's two blanks.
+        char* p = out_.room(text.size() + 16 + 2);
+        if (!first_) {
+            const std::size_t used = out_.size() - lineStart_;
             const std::size_t pad = (used / kZoneWidth + 1) * kZoneWidth - used;
-            // One fixed-size store of blanks (pad is at most 14; the room
-            // counted per item covers 16).
             std::memcpy(p, "                ", 16);
             p += pad;
         }
-        if (it.plainNumber && !it.negative) *p++ = ' ';
-        copyBytes(p, it.text.data(), it.text.size());
-        p += it.text.size();
-        if (it.plainNumber) *p++ = ' ';
+        first_ = false;
+        if (plainNumber && !negative) *p++ = ' ';
+        copyBytes(p, text.data(), text.size());
+        p += text.size();
+        if (plainNumber) *p++ = ' ';
+        out_.advance(p);
     }
-    *p++ = '\r';
-    *p++ = '\n';
-    return p;
-}
+    void finish() {
+        char* p = out_.room(2);
+        *p++ = '\r';
+        *p++ = '\n';
+        out_.advance(p);
+    }
+
+  private:
+    TextBuffer& out_;
+    std::size_t lineStart_;
+    bool first_ = true;
+};
 
 }  // namespace
 
 std::string printZoneLine(const std::vector<PrintItem>& items) {
-    std::vector<std::string> encoded;
-    encoded.reserve(items.size());
-    std::vector<ZoneItem> zoned;
-    zoned.reserve(items.size());
+    TextBuffer out;
+    ZonedLine line(out);
     for (const PrintItem& item : items) {
-        encoded.push_back(isAscii(item.text) ? item.text : encodeWindows1252(item.text));
-        zoned.push_back({encoded.back(), item.plainNumber, item.negative});
+        if (isAscii(item.text)) {
+            line.add(item.text, item.plainNumber, item.negative);
+        } else {
+            line.add(encodeWindows1252(item.text), item.plainNumber, item.negative);
+        }
     }
-    std::string line(zonedLineRoom(zoned.data(), zoned.size()), ' ');
-    char* const end = layOutZonedLine(line.data(), zoned.data(), zoned.size());
-    line.resize(static_cast<std::size_t>(end - line.data()));
-    return line;
+    line.finish();
+    return std::string(out.view());
 }
 
 bool passesFilter(const DiagramDataFile& file, const SampleRow& row, const RowResults& results,
@@ -242,11 +235,13 @@ void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settin
             names[b] = encodedNames[b];
         }
     }
-    thread_local std::vector<std::string> encodedCells;  // one per item of a line
-    const auto cellText = [&](std::string_view text, std::size_t item) -> std::string_view {
+    // A cell's text for the line, valid until the next cell's: each item is
+    // written as soon as it is made.
+    std::string encodedCell;
+    const auto cellText = [&](std::string_view text) -> std::string_view {
         if (asciiNumbers || isAscii(text)) return text;
-        encodedCells[item] = encodeWindows1252(text);
-        return encodedCells[item];
+        encodedCell = encodeWindows1252(text);
+        return encodedCell;
     };
     // Each plain value is formatted once per row, however many files take it,
     // into texts kept from row to row so that their storage is reused; one
@@ -291,9 +286,6 @@ void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settin
         }
         return shownValues[column];
     };
-    // The items of a line, their texts in Windows-1252 already; kept from
-    // row to row.
-    thread_local std::vector<ZoneItem> items;
     // Only the files that take one of the row's species are looked at: for
     // each block's species, the files of that block that accept it.
     const int species[3] = {oxy, thio, seleno};
@@ -302,25 +294,17 @@ void composeDiagramLines(DiagramLines& lines, const NumberFormatSettings& settin
         for (const std::size_t i : index.filesOf[static_cast<std::size_t>(species[b])]) {
             const DiagramDataFile& file = files[i];
             if (blockIndex(file.block) != b || !rangesHoldFor(file, valueOf)) continue;
-            TextBuffer& out = lines.files[i];
-            items.clear();
-            if (encodedCells.size() <= file.values.size())
-                encodedCells.resize(file.values.size() + 1);
-            std::size_t room = kLineEndRoom;  // zonedLineRoom, counted on the way
-            const auto add = [&room](const ZoneItem& item) {
-                items.push_back(item);
-                room += itemRoom(item);
-            };
-            add({names[b], false, false});
+            ZonedLine line(lines.files[i]);
+            line.add(names[b]);
             for (const DiagramValue& value : file.values) {
                 if (value.plain != nullptr) {
                     const PlainText* p = plainText(value.plain);
-                    add({p->text, true, p->negative});
+                    line.add(p->text, true, p->negative);
                 } else {
-                    add({cellText(row[value.resultColumn], items.size()), false, false});
+                    line.add(cellText(row[value.resultColumn]));
                 }
             }
-            out.advance(layOutZonedLine(out.room(room), items.data(), items.size()));
+            line.finish();
         }
     }
 }

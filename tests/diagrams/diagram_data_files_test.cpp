@@ -825,6 +825,29 @@ TEST_P(RangeConditions, CompareTheValueAsItIsWritten) {
     EXPECT_EQ(at < lines.files.size() && !lines.files[at].empty(), c.passes);
 }
 
+// A line's cells are written one by one in Windows-1252; where the number
+// forms are not ASCII, each cell is encoded by itself and keeps its own text.
+TEST(DiagramLines, CellsWithANonAsciiDecimalCharacterKeepTheirOwnTexts) {
+    const NumberFormatSettings middleDot{"", "\u00B7"};  // one byte, 0xB7, in Windows-1252
+    RowResults r = fixtureResults();
+    r.oxySampleName = "Spl-1";
+    r.oxyName.species = "Magnesiochromite";
+    SampleRow texts;
+    RowNumbers numbers;
+    formatSampleRowInto(texts, r, middleDot, &numbers);
+    DiagramLines lines;
+    composeDiagramLines(lines, middleDot, texts, r, &numbers);
+    const DiagramDataFile& file = fileNamed("Cr2O3Al2O3.dat");
+    const auto at = static_cast<std::size_t>(&file - diagramDataFiles().data());
+    ASSERT_LT(at, lines.files.size());
+    EXPECT_EQ(lines.files[at].view(), "Spl-1" + blanks(9) +
+                                          "45\xB7"
+                                          "500" +
+                                          blanks(8) +
+                                          "20\xB7"
+                                          "500\r\n");
+}
+
 auto al2o3(double v) {
     return [v](RowResults& r) { r.oxy.oxides[Al2O3] = v; };
 }
