@@ -7,17 +7,27 @@
 # times (under Xvfb when xvfb-run is installed, else on the offscreen
 # platform), with the median. STARTUP_RUNS changes the count; 0 skips it.
 #
-# Then the batch end to end: one million header-named chromite analyses
-# (generated into a folder under /tmp, never into the repository) through
-# qarvelion-cli batch into a results TSV and the 57 diagram data files, run
-# five times on one thread under /usr/bin/time -v, printing the wall time
-# and the peak memory of each run and the medians. BATCH_ROWS changes the
-# number of rows (BATCH_ROWS=0 skips this part), BATCH_RUNS the count.
-#
 # Then the same kind of analyses as one header-named .xlsx workbook of
 # 1,048,575 rows (the most a sheet holds below its title row), made by
 # qarvelion-bench-workbook, through the batch once, with its wall time and
 # peak memory. WORKBOOK_ROWS changes the number of rows (0 skips it).
+#
+# Then the batch end to end: one million header-named chromite analyses
+# through qarvelion-cli batch into a results TSV, checks.tsv and the 57
+# diagram data files, run five times on one thread under /usr/bin/time -v,
+# printing the wall time and the peak memory of each run and the medians.
+# BATCH_ROWS changes the number of rows (BATCH_ROWS=0 skips this part and
+# the next), BATCH_RUNS the count.
+#
+# Then the same batch in interleaved pairs, so that a change in the
+# machine's load shows in both runs of a pair: one job against two (the
+# default on two cores), then two jobs without and with the tidy table,
+# each pair with its times and their ratio, and the medians. BATCH_PAIRS
+# changes the number of pairs of each kind (0 skips them).
+#
+# The files go into a new folder under /tmp, never into the repository;
+# BENCH_TMPDIR names another place (a tmpfs such as /dev/shm, say, to time
+# the program rather than the disk).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -51,7 +61,7 @@ if [ "$runs" -gt 0 ]; then
   echo "start-up to first shown window ($display): median $median ms over $runs runs ($sorted ms)"
 fi
 
-work="$(mktemp -d /tmp/qarvelion-batch-bench.XXXXXX)"
+work="$(mktemp -d "${BENCH_TMPDIR:-/tmp}/qarvelion-batch-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 workbook_rows="${WORKBOOK_ROWS:-1048575}"
@@ -101,3 +111,34 @@ echo "batch median: wall $(printf '%s\n' "${walls[@]}" | sort -g | sed -n "${mid
   "peak memory $(printf '%s\n' "${peaks[@]}" | sort -n | sed -n "${middle}p") MiB"
 grep 'rows calculated' "$work/time.txt" || true
 echo "outputs: $(du -sh "$work/out" | cut -f1)"
+
+pairs="${BATCH_PAIRS:-5}"
+[ "$pairs" -gt 0 ] || exit 0
+# The wall time in seconds of one batch run with the given options.
+timed() {
+  rm -rf "$work/out" "$work/tidy.csv"
+  /usr/bin/time -f %e -o "$work/time.txt" ./build-bench/bin/qarvelion-cli batch \
+    "$work/chromite.csv" --out "$work/out" "$@" >/dev/null 2>"$work/log.txt" ||
+    { cat "$work/log.txt" "$work/time.txt" >&2; return 1; }
+  tail -n 1 "$work/time.txt"
+}
+median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
+# One run outside the count: on a virtual machine, the first writes into
+# memory the machine has not used yet are slow.
+timed --jobs 2 >/dev/null
+ratios=()
+for ((pair = 1; pair <= pairs; pair++)); do
+  one=$(timed --jobs 1)
+  two=$(timed --jobs 2)
+  ratios+=("$(awk -v a="$one" -v b="$two" 'BEGIN { printf "%.2f", a / b }')")
+  echo "jobs pair $pair: one job $one s, two jobs $two s, ${ratios[-1]} x"
+done
+added=()
+for ((pair = 1; pair <= pairs; pair++)); do
+  plain=$(timed --jobs 2)
+  tidy=$(timed --jobs 2 --tidy "$work/tidy.csv")
+  added+=("$(awk -v a="$plain" -v b="$tidy" 'BEGIN { printf "%.0f", (b / a - 1) * 100 }')")
+  echo "tidy pair $pair: two jobs $plain s, with --tidy $tidy s, +${added[-1]} %"
+done
+echo "pairs median: two jobs $(median "${ratios[@]}") x as fast as one;" \
+  "the tidy table adds $(median "${added[@]}") %"
